@@ -1,0 +1,217 @@
+// A stand-in for the UI engine, in plain Win32: it runs no application module, paints its view
+// in one colour and records what the host asks of it.
+#include "standin_state.h"
+
+#include <shellscalingapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace mivo::engine {
+namespace {
+
+std::wstring environmentValue(const wchar_t* name) {
+    wchar_t value[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+standin::Failure configuredFailure() {
+    standin::Failure failure = standin::state().failure;
+    if (failure != standin::Failure::None) {
+        return failure;
+    }
+    std::wstring fromEnvironment = environmentValue(L"MIVO_STANDIN_FAIL");
+    if (fromEnvironment == L"engine") {
+        return standin::Failure::Engine;
+    }
+    if (fromEnvironment == L"view-controller") {
+        return standin::Failure::ViewController;
+    }
+    return standin::Failure::None;
+}
+
+std::string hex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+std::string utf8(const std::wstring& text) {
+    int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                     nullptr, 0, nullptr, nullptr);
+    std::string bytes(length, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                        length, nullptr, nullptr);
+    return bytes;
+}
+
+// One "key=hex of the UTF-8 value" line per item, so any byte survives the trip.
+void writeReport(const standin::ReceivedProperties& properties) {
+    std::wstring path = environmentValue(L"MIVO_STANDIN_REPORT");
+    if (path.empty()) {
+        return;
+    }
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "assets=%s\n", hex(utf8(properties.assetsPath)).c_str());
+    std::fprintf(file, "icu=%s\n", hex(utf8(properties.icuDataPath)).c_str());
+    std::fprintf(file, "module=%s\n", hex(utf8(properties.modulePath)).c_str());
+    std::fprintf(file, "entry=%s\n", hex(properties.entryPointName).c_str());
+    for (const std::string& argument : properties.entryPointArguments) {
+        std::fprintf(file, "arg=%s\n", hex(argument).c_str());
+    }
+    std::fclose(file);
+}
+
+} // namespace
+
+EngineRef createEngine(const EngineProperties& properties) {
+    if (configuredFailure() == standin::Failure::Engine) {
+        return nullptr;
+    }
+    auto engine = new Engine();
+    standin::ReceivedProperties& received = engine->properties;
+    received.assetsPath = properties.assetsPath;
+    received.icuDataPath = properties.icuDataPath;
+    received.modulePath = properties.modulePath;
+    received.entryPointName = properties.entryPointName;
+    received.argumentArrayGiven = properties.entryPointArguments != nullptr;
+    for (int i = 0; i < properties.entryPointArgumentCount; ++i) {
+        received.entryPointArguments.emplace_back(properties.entryPointArguments[i]);
+    }
+    received.renderingPreference = properties.renderingPreference;
+    received.threadingPreference = properties.threadingPreference;
+    standin::state().lastProperties = received;
+    writeReport(received);
+    ++standin::state().counters.enginesCreated;
+    return engine;
+}
+
+void destroyEngine(EngineRef engine) {
+    if (engine != nullptr) {
+        ++standin::state().counters.enginesDestroyed;
+        delete engine;
+    }
+}
+
+ViewControllerRef createViewController(int width, int height, EngineRef engine) {
+    if (configuredFailure() == standin::Failure::ViewController) {
+        return nullptr;
+    }
+    HWND parking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    HWND view = standin::createViewWindow(parking, width, height);
+    if (view == nullptr) {
+        DestroyWindow(parking);
+        return nullptr;
+    }
+    auto controller = new ViewController();
+    controller->engine.reset(engine);
+    controller->view.window = view;
+    controller->parking = parking;
+    engine->controller = controller;
+    SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
+    standin::state().liveControllers.push_back(controller);
+    ++standin::state().counters.viewControllersCreated;
+
+    // Like a real engine, the started module draws its first frame by itself.
+    if (standin::state().presentOnCreate) {
+        standin::presentFrame(*controller);
+    } else {
+        standin::requestFrame(*controller);
+    }
+    return controller;
+}
+
+void destroyViewController(ViewControllerRef controller) {
+    if (controller == nullptr) {
+        return;
+    }
+    auto& live = standin::state().liveControllers;
+    live.erase(std::remove(live.begin(), live.end(), controller), live.end());
+    DestroyWindow(controller->view.window);
+    DestroyWindow(controller->parking);
+    ++standin::state().counters.viewControllersDestroyed;
+    ++standin::state().counters.enginesDestroyed;
+    delete controller;
+}
+
+ViewRef getView(ViewControllerRef controller) {
+    return &controller->view;
+}
+
+HWND getNativeWindow(ViewRef view) {
+    return view->window;
+}
+
+PluginRegistrarRef getPluginRegistrar(EngineRef engine, const char* pluginName) {
+    standin::state().requestedRegistrars.emplace_back(pluginName);
+    auto& registrar = engine->registrars[pluginName];
+    if (!registrar) {
+        registrar = std::make_unique<PluginRegistrar>(PluginRegistrar{engine, pluginName});
+    }
+    return registrar.get();
+}
+
+void setNextFrameCallback(EngineRef engine, NextFrameCallback callback, void* context) {
+    engine->nextFrame = callback;
+    engine->nextFrameContext = context;
+}
+
+void forceRedraw(ViewControllerRef controller) {
+    ++standin::state().counters.redrawsForced;
+    standin::requestFrame(*controller);
+}
+
+bool handleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
+                                 WPARAM wparam, LPARAM lparam, LRESULT* result) {
+    ++standin::state().counters.messagesOffered;
+    for (const Delegate& delegate : controller->engine->delegates) {
+        if (delegate.function(window, message, wparam, lparam, result, delegate.context)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void reloadSystemFonts(EngineRef) {
+    ++standin::state().counters.fontReloads;
+}
+
+UINT getDpiForMonitor(HMONITOR monitor) {
+    standin::State& current = standin::state();
+    current.lastDpiMonitor = monitor;
+    if (current.monitorDpi != 0) {
+        return current.monitorDpi;
+    }
+    UINT dpiX = 96;
+    UINT dpiY = 96;
+    if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK) {
+        return 96;
+    }
+    return dpiX;
+}
+
+void resyncOutputStreams() {
+    ++standin::state().counters.outputResyncs;
+}
+
+ViewRef getRegistrarView(PluginRegistrarRef registrar) {
+    ViewController* controller = registrar->engine->controller;
+    return controller != nullptr ? &controller->view : nullptr;
+}
+
+void addTopLevelMessageDelegate(PluginRegistrarRef registrar, TopLevelMessageDelegate delegate,
+                                void* context) {
+    registrar->engine->delegates.push_back({delegate, context});
+}
+
+} // namespace mivo::engine

@@ -1,0 +1,71 @@
+// The stand-in engine's objects and the one record of everything tests can read or steer.
+#pragma once
+
+#include "engine/engine_api.h"
+#include "standin_control.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mivo::engine {
+
+struct PluginRegistrar {
+    Engine* engine;
+    std::string name;
+};
+
+struct Delegate {
+    TopLevelMessageDelegate function;
+    void* context;
+};
+
+struct Engine {
+    standin::ReceivedProperties properties;
+    std::map<std::string, std::unique_ptr<PluginRegistrar>> registrars;
+    std::vector<Delegate> delegates;
+    NextFrameCallback nextFrame = nullptr;
+    void* nextFrameContext = nullptr;
+    ViewController* controller = nullptr;
+};
+
+struct View {
+    HWND window = nullptr;
+};
+
+struct ViewController {
+    std::unique_ptr<Engine> engine;
+    View view;
+    // Holds the view until the host makes it a child of its own window.
+    HWND parking = nullptr;
+    int heldFrames = 0;
+};
+
+} // namespace mivo::engine
+
+namespace mivo::engine::standin {
+
+struct State {
+    Counters counters;
+    Failure failure = Failure::None;
+    UINT monitorDpi = 0;
+    HMONITOR lastDpiMonitor = nullptr;
+    bool framesHeld = false;
+    bool presentOnCreate = false;
+    MessageConsumer consumer;
+    std::vector<std::string> requestedRegistrars;
+    std::vector<HalfRegistration> registeredHalves;
+    std::optional<ReceivedProperties> lastProperties;
+    std::vector<ViewController*> liveControllers;
+};
+
+State& state();
+
+// The view window and its frames.
+HWND createViewWindow(HWND parent, int width, int height);
+void requestFrame(ViewController& controller);
+void presentFrame(ViewController& controller);
+
+} // namespace mivo::engine::standin

@@ -1,0 +1,71 @@
+#include "engine_view_controller.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace mivo::host {
+
+EngineViewController::EngineViewController(int width, int height, const EngineProject& project) {
+    std::vector<const char*> arguments;
+    arguments.reserve(project.entryPointArguments.size());
+    for (const std::string& argument : project.entryPointArguments) {
+        arguments.push_back(argument.c_str());
+    }
+    engine::EngineProperties properties;
+    properties.assetsPath = project.assetsPath.c_str();
+    properties.icuDataPath = project.icuDataPath.c_str();
+    properties.modulePath = project.modulePath.c_str();
+    properties.entryPointName = project.entryPointName.c_str();
+    properties.entryPointArgumentCount = static_cast<int>(arguments.size());
+    properties.entryPointArguments = arguments.empty() ? nullptr : arguments.data();
+    properties.renderingPreference = project.renderingPreference;
+    properties.threadingPreference = project.threadingPreference;
+
+    engine = engine::createEngine(properties);
+    if (engine != nullptr) {
+        controller = engine::createViewController(width, height, engine);
+    }
+    if (controller == nullptr) {
+        std::fputs("Failed to create view controller.\n", stderr);
+        std::fflush(stderr);
+        return;
+    }
+    view = engine::getView(controller);
+}
+
+EngineViewController::~EngineViewController() {
+    if (controller != nullptr) {
+        engine::destroyViewController(controller);
+    } else if (engine != nullptr) {
+        engine::destroyEngine(engine);
+    }
+}
+
+HWND EngineViewController::ViewWindow() const {
+    return view != nullptr ? engine::getNativeWindow(view) : nullptr;
+}
+
+void EngineViewController::ForceRedraw() {
+    if (controller != nullptr) {
+        engine::forceRedraw(controller);
+    }
+}
+
+std::optional<LRESULT> EngineViewController::HandleTopLevelWindowProc(HWND hwnd, UINT message,
+                                                                      WPARAM wparam,
+                                                                      LPARAM lparam) {
+    LRESULT result = 0;
+    if (controller != nullptr &&
+        engine::handleTopLevelWindowMessage(controller, hwnd, message, wparam, lparam, &result)) {
+        return result;
+    }
+    return std::nullopt;
+}
+
+void EngineViewController::ReloadSystemFonts() {
+    if (engine != nullptr) {
+        engine::reloadSystemFonts(engine);
+    }
+}
+
+} // namespace mivo::host

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace mivo::host {
+
+inline constexpr wchar_t kWindowClassName[] = L"HOST_RUNNER_WIN32_WINDOW";
+
+// A top-level window, hidden until ShowNormal, sized for the DPI of its monitor and keeping one
+// child window (the content) over its whole client area.
+class Win32Window {
+public:
+    struct Point {
+        int x;
+        int y;
+    };
+    struct Size {
+        int width;
+        int height;
+    };
+
+    Win32Window();
+    virtual ~Win32Window();
+
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    // origin and size are in 96-DPI units.
+    bool Open(const std::wstring& title, const Point& origin, const Size& size);
+    void Teardown();
+    bool ShowNormal();
+    void AttachContent(HWND content);
+    void SetQuitWhenClosed(bool quitWhenClosed);
+    RECT ClientRect();
+
+protected:
+    virtual LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+    virtual bool AfterCreate();
+    virtual void BeforeDestroy();
+
+private:
+    friend LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam,
+                                             LPARAM lparam) noexcept;
+
+    bool quitWhenClosed = false;
+    HWND windowHandle = nullptr;
+    HWND contentHandle = nullptr;
+};
+
+LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
+
+} // namespace mivo::host
