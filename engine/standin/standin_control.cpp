@@ -21,6 +21,7 @@ void reset() {
     current.requestedRegistrars.clear();
     current.registeredHalves.clear();
     current.lastProperties.reset();
+    current.lastViewControllerSize = {};
 }
 
 const Counters& counters() {
@@ -77,6 +78,10 @@ void recordHalfRegistration(HalfRegistration registration) {
 
 std::optional<ReceivedProperties> lastProperties() {
     return state().lastProperties;
+}
+
+SIZE lastViewControllerSize() {
+    return state().lastViewControllerSize;
 }
 
 bool engineRunning() {

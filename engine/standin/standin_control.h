@@ -74,6 +74,8 @@ const std::vector<HalfRegistration>& registeredHalves();
 void recordHalfRegistration(HalfRegistration registration);
 
 std::optional<ReceivedProperties> lastProperties();
+// The size a view controller was last created at.
+SIZE lastViewControllerSize();
 bool engineRunning();
 HWND viewWindow();
 

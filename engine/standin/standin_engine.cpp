@@ -103,6 +103,7 @@ void destroyEngine(EngineRef engine) {
 }
 
 ViewControllerRef createViewController(int width, int height, EngineRef engine) {
+    standin::state().lastViewControllerSize = {width, height};
     if (configuredFailure() == standin::Failure::ViewController) {
         return nullptr;
     }

@@ -58,6 +58,7 @@ struct State {
     std::vector<std::string> requestedRegistrars;
     std::vector<HalfRegistration> registeredHalves;
     std::optional<ReceivedProperties> lastProperties;
+    SIZE lastViewControllerSize{};
     std::vector<ViewController*> liveControllers;
 };
 

@@ -1,0 +1,154 @@
+#include "host_process.h"
+
+#include "win32_window.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace mivo::test {
+namespace {
+
+constexpr DWORD kTimeoutMilliseconds = 20000;
+
+std::wstring temporaryFile(const wchar_t* prefix) {
+    wchar_t folder[MAX_PATH];
+    wchar_t file[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, prefix, 0, file);
+    return file;
+}
+
+std::string readFile(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string fromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+std::map<std::string, std::vector<std::string>> parseReport(const std::string& text) {
+    std::map<std::string, std::vector<std::string>> report;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) {
+            report[line.substr(0, equals)].push_back(fromHex(line.substr(equals + 1)));
+        }
+    }
+    return report;
+}
+
+// The current environment with the launch's variables added; double-null terminated.
+std::wstring environmentBlock(const HostLaunch& launch) {
+    std::wstring block;
+    wchar_t* current = GetEnvironmentStringsW();
+    for (const wchar_t* entry = current; *entry != 0; entry += wcslen(entry) + 1) {
+        block.append(entry).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(current);
+    for (const auto& [name, value] : launch.environment) {
+        block.append(name + L"=" + value).push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+struct ShownWindow {
+    DWORD processId;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findShownHostWindow(HWND hwnd, LPARAM lparam) {
+    auto* search = reinterpret_cast<ShownWindow*>(lparam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(hwnd, &processId);
+    wchar_t className[64] = {};
+    GetClassNameW(hwnd, className, 64);
+    if (processId == search->processId && lstrcmpW(className, host::kWindowClassName) == 0 &&
+        IsWindowVisible(hwnd)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+std::wstring hostExecutablePath() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return (std::filesystem::path(self).parent_path() / L"MivoCRM.exe").wstring();
+}
+
+HostRun runHostExecutable(const HostLaunch& launch) {
+    HostRun run;
+    std::wstring outputPath = temporaryFile(L"out");
+    std::wstring reportPath = temporaryFile(L"rep");
+    HostLaunch withReport = launch;
+    withReport.environment.emplace_back(L"MIVO_STANDIN_REPORT", reportPath);
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+
+    std::wstring commandLine = L"\"" + hostExecutablePath() + L"\"";
+    if (!launch.arguments.empty()) {
+        commandLine += L" " + launch.arguments;
+    }
+    std::wstring environment = environmentBlock(withReport);
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(hostExecutablePath().c_str(), commandLine.data(), nullptr,
+                                  nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                  nullptr, &startup, &process);
+    CloseHandle(output);
+    if (started) {
+        bool closing = false;
+        bool killed = false;
+        ULONGLONG deadline = GetTickCount64() + kTimeoutMilliseconds;
+        while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+            ShownWindow search{process.dwProcessId};
+            EnumWindows(findShownHostWindow, reinterpret_cast<LPARAM>(&search));
+            if (search.found != nullptr && !run.windowShown) {
+                run.windowShown = true;
+                wchar_t title[128] = {};
+                GetWindowTextW(search.found, title, 128);
+                run.shownTitle = title;
+            }
+            if (search.found != nullptr && launch.closeWhenShown && !closing) {
+                closing = true;
+                PostMessageW(search.found, WM_CLOSE, 0, 0);
+            }
+            if (GetTickCount64() > deadline) {
+                TerminateProcess(process.hProcess, 255);
+                WaitForSingleObject(process.hProcess, kTimeoutMilliseconds);
+                killed = true;
+                break;
+            }
+        }
+        run.finished = !killed;
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    run.output = readFile(outputPath);
+    run.received = parseReport(readFile(reportPath));
+    DeleteFileW(outputPath.c_str());
+    DeleteFileW(reportPath.c_str());
+    return run;
+}
+
+} // namespace mivo::test
