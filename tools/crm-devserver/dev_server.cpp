@@ -58,7 +58,7 @@ bool DevServer::listen() {
 void DevServer::stop() {
     m_stopRequested = true;
     m_controls.stop();
-    if (!m_listenStarted) {
+    if (!m_listenStarted || m_stopIssued.exchange(true)) {
         return;
     }
     // httplib ignores stop() until its accept loop runs and must not be stopped twice.

@@ -32,7 +32,7 @@ public:
     int bind(const std::string& host, int port);
     // Serves until stop(); false when serving failed.
     bool listen();
-    // Safe from any thread, also before listen() has started or after it ended.
+    // Safe from any thread and more than once, also before listen() has started.
     void stop();
 
     bool stateFileWritable() const;
@@ -57,6 +57,7 @@ private:
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_listenStarted{false};
     std::atomic<bool> m_listenFinished{false};
+    std::atomic<bool> m_stopIssued{false};
 };
 
 } // namespace devserver
