@@ -29,8 +29,8 @@ std::string WideToUtf8(const wchar_t* text) {
     }
     // WC_ERR_INVALID_CHARS makes an unpaired surrogate fail the conversion instead of becoming
     // a replacement character.
-    int withTerminator = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0,
-                                             nullptr, nullptr);
+    int withTerminator =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
     int length = withTerminator - 1;
     if (withTerminator == 0 || length == 0) {
         return {};

@@ -11,7 +11,8 @@ void showOnFirstFrame(void* context) {
 
 } // namespace
 
-EngineWindow::EngineWindow(const EngineProject& project) : project(project) {}
+EngineWindow::EngineWindow(const EngineProject& project) : project(project) {
+}
 
 EngineWindow::~EngineWindow() = default;
 

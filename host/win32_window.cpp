@@ -77,10 +77,10 @@ bool Win32Window::Open(const std::wstring& title, const Point& origin, const Siz
     HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
     double scale = engine::getDpiForMonitor(monitor) / 96.0;
 
-    HWND created = CreateWindowExW(
-        0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW, scaleToDpi(origin.x, scale),
-        scaleToDpi(origin.y, scale), scaleToDpi(size.width, scale), scaleToDpi(size.height, scale),
-        nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    HWND created = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                   scaleToDpi(origin.x, scale), scaleToDpi(origin.y, scale),
+                                   scaleToDpi(size.width, scale), scaleToDpi(size.height, scale),
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         return false;
     }
@@ -127,10 +127,10 @@ bool Win32Window::AfterCreate() {
     return true;
 }
 
-void Win32Window::BeforeDestroy() {}
+void Win32Window::BeforeDestroy() {
+}
 
-LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam,
-                                   LPARAM lparam) noexcept {
+LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
     switch (message) {
     case WM_DESTROY:
         windowHandle = nullptr;

@@ -129,8 +129,7 @@ HRESULT WINAPI DwmAttributeRecorder::record(HWND window, DWORD attribute, LPCVOI
 
 WindowClassRecorder::WindowClassRecorder()
     : registerHook("user32.dll", "RegisterClassW", reinterpret_cast<void*>(&recordRegister)),
-      unregisterHook("user32.dll", "UnregisterClassW",
-                     reinterpret_cast<void*>(&recordUnregister)) {
+      unregisterHook("user32.dll", "UnregisterClassW", reinterpret_cast<void*>(&recordUnregister)) {
     expectInstalled(registerHook, "RegisterClassW");
     expectInstalled(unregisterHook, "UnregisterClassW");
     windowClassRecorder = this;

@@ -23,17 +23,18 @@ TEST_P(WideToUtf8Test, Converts) {
     EXPECT_EQ(WideToUtf8(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WideToUtf8Test,
-    testing::Values(Utf8Row{"null", nullptr, ""}, Utf8Row{"empty", L"", ""},
-                    Utf8Row{"ascii", L"Mivo CRM", "Mivo CRM"},
-                    Utf8Row{"twoAndFourBytes", L"\u00e9\U0001F642", "\xC3\xA9\xF0\x9F\x99\x82"},
-                    Utf8Row{"loneHighSurrogate", L"a\xD800"
+INSTANTIATE_TEST_SUITE_P(Texts, WideToUtf8Test,
+                         testing::Values(Utf8Row{"null", nullptr, ""}, Utf8Row{"empty", L"", ""},
+                                         Utf8Row{"ascii", L"Mivo CRM", "Mivo CRM"},
+                                         Utf8Row{"twoAndFourBytes", L"\u00e9\U0001F642",
+                                                 "\xC3\xA9\xF0\x9F\x99\x82"},
+                                         Utf8Row{"loneHighSurrogate",
+                                                 L"a\xD800"
                                                  L"b",
-                            ""},
-                    Utf8Row{"loneLowSurrogate", L"\xDC00", ""},
-                    Utf8Row{"swappedPair", L"\xDE42\xD83D", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                                 ""},
+                                         Utf8Row{"loneLowSurrogate", L"\xDC00", ""},
+                                         Utf8Row{"swappedPair", L"\xDE42\xD83D", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace mivo::host

@@ -116,10 +116,10 @@ TEST_P(EngineWindowProjectTest, HandsTheProjectToTheEngine) {
     EXPECT_EQ(received->threadingPreference, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, EngineWindowProjectTest,
-    testing::Values(ProjectRow{"none", {}}, ProjectRow{"some", {"first", "", "th\xC3\xBCrd"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, EngineWindowProjectTest,
+                         testing::Values(ProjectRow{"none", {}},
+                                         ProjectRow{"some", {"first", "", "th\xC3\xBCrd"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineWindowTest, RegistersThePluginHalvesTheModuleCallsInTheirOrder) {
     open(L"plugins");
@@ -133,10 +133,9 @@ TEST_F(EngineWindowTest, RegistersThePluginHalvesTheModuleCallsInTheirOrder) {
     for (const standin::HalfRegistration& registration : standin::registeredHalves()) {
         halves.push_back(registration.half + " <- " + registration.registrarName);
     }
-    EXPECT_EQ(halves, (std::vector<std::string>{"web view <- " + names[0],
-                                                "screen information <- " + names[1],
-                                                "URL launcher <- " + names[2],
-                                                "window manager <- " + names[3]}));
+    EXPECT_EQ(halves, (std::vector<std::string>{
+                          "web view <- " + names[0], "screen information <- " + names[1],
+                          "URL launcher <- " + names[2], "window manager <- " + names[3]}));
 }
 
 // What a message would have changed had the host handled it.
@@ -168,7 +167,9 @@ const ConsumedRow kConsumedRows[] = {
          MoveWindow(scene.view, 0, 0, 10, 10, FALSE);
          return MAKELPARAM(600, 400);
      },
-     [](const Scene& scene) { EXPECT_EQ(childBox(scene.view), (Box{0, 0, 10, 10})); }},
+     [](const Scene& scene) {
+         EXPECT_EQ(childBox(scene.view), (Box{0, 0, 10, 10}));
+     }},
     {"activate", WM_ACTIVATE,
      [](Scene& scene) -> LPARAM {
          SetFocus(scene.other);

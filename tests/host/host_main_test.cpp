@@ -24,8 +24,7 @@ test::ImportHook* getMessageHook = nullptr;
 BOOL WINAPI recordLoopEnd(LPMSG message, HWND window, UINT first, UINT last) {
     BOOL result = getMessageHook->original<decltype(&GetMessageW)>()(message, window, first, last);
     if (result == 0) {
-        loopEnd = {true, standin::engineRunning(),
-                   standin::counters().viewControllersDestroyed};
+        loopEnd = {true, standin::engineRunning(), standin::counters().viewControllersDestroyed};
     }
     return result;
 }

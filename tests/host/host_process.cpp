@@ -97,8 +97,9 @@ HostRun runHostExecutable(const HostLaunch& launch) {
     withReport.environment.emplace_back(L"MIVO_STANDIN_REPORT", reportPath);
 
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-    HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE output =
+        CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -111,9 +112,9 @@ HostRun runHostExecutable(const HostLaunch& launch) {
     }
     std::wstring environment = environmentBlock(withReport);
     PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessW(hostExecutablePath().c_str(), commandLine.data(), nullptr,
-                                  nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                  nullptr, &startup, &process);
+    BOOL started =
+        CreateProcessW(hostExecutablePath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
     CloseHandle(output);
     if (started) {
         bool closing = false;

@@ -40,15 +40,14 @@ TEST_P(HostExitTest, ExitCodeOutputAndWindow) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Runs, HostExitTest,
-    // stderr is in text mode: the line end is CR LF.
-    testing::Values(ExitRow{"closedByTheUser", L"", 0, "", true},
-                    ExitRow{"engineFails", L"engine", 1, "Failed to create view controller.\r\n",
-                            false},
-                    ExitRow{"viewControllerFails", L"view-controller", 1,
-                            "Failed to create view controller.\r\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, HostExitTest,
+                         // stderr is in text mode: the line end is CR LF.
+                         testing::Values(ExitRow{"closedByTheUser", L"", 0, "", true},
+                                         ExitRow{"engineFails", L"engine", 1,
+                                                 "Failed to create view controller.\r\n", false},
+                                         ExitRow{"viewControllerFails", L"view-controller", 1,
+                                                 "Failed to create view controller.\r\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostProjectTest, TheEngineGetsTheRelativeDataFolderPaths) {
     HostRun run = runHostExecutable({});

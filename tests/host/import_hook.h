@@ -17,8 +17,7 @@ public:
 
     bool installed() const { return !slots.empty(); }
 
-    template <typename Function>
-    Function original() const {
+    template <typename Function> Function original() const {
         return reinterpret_cast<Function>(originalFunction);
     }
 

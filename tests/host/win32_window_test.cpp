@@ -123,12 +123,11 @@ TEST_P(Win32WindowThemeTest, TitleBarFollowsAppsUseLightThemeAtCreationAndOnColo
     EXPECT_EQ(dwm.calls(hwnd), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Theme, Win32WindowThemeTest,
-    testing::Values(ThemeRow{"dark", 0, TRUE}, ThemeRow{"light", 1, FALSE},
-                    ThemeRow{"otherValueIsLight", 2, FALSE},
-                    ThemeRow{"noValue", std::nullopt, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Theme, Win32WindowThemeTest,
+                         testing::Values(ThemeRow{"dark", 0, TRUE}, ThemeRow{"light", 1, FALSE},
+                                         ThemeRow{"otherValueIsLight", 2, FALSE},
+                                         ThemeRow{"noValue", std::nullopt, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32WindowTest, ColourChangeReadsTheSettingAgain) {
     test::LightThemeSetting setting(1);
