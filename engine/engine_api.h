@@ -2,7 +2,8 @@
 // of the native plugin halves it registers.
 //
 // Plain C++ and Win32 only. Exactly one implementation is linked into an executable: the Qt
-// engine for the product, or the stand-in engine (engine/standin) for the host's tests. Every
+// engine for the product, or the stand-in engine (engine/standin) for the host's tests. The
+// functions have C++ linkage, so an implementation is built with the host's toolchain. Every
 // operation is called on the thread that runs the message loop, and every callback comes back
 // on that thread.
 #pragma once
