@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mivo {
+
+inline constexpr char kLogFolderName[] = "logs";
+inline constexpr char kLogFileName[] = "mivo-crm-desktop.jsonl";
+
+// Appends lines to the log file off the UI thread. One batch is written at a time, on Qt's
+// shared thread pool, so lines land whole and in the order they were handed in. Every
+// failure is silent; a failed line is not retried.
+class LogFileAppender : public QObject {
+    Q_OBJECT
+public:
+    using FolderLookup = std::function<std::optional<std::filesystem::path>()>;
+
+    explicit LogFileAppender(FolderLookup applicationSupportFolder, QObject* parent = nullptr);
+    ~LogFileAppender() override;
+
+    // Completes when the line has been written or given up.
+    QFuture<void> append(std::string line);
+
+private:
+    struct Batch {
+        std::vector<std::string> lines;
+        QPromise<void> done;
+    };
+
+    void startWriting();
+
+    FolderLookup m_folderLookup;
+    std::unique_ptr<Batch> m_queued;
+    QFuture<void> m_queuedFuture;
+    bool m_writing = false;
+    QFutureWatcher<void> m_watcher;
+};
+
+// Writes each line in its own open-append-close, working the folder out every time.
+void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,
+                          const std::vector<std::string>& lines);
+
+} // namespace mivo

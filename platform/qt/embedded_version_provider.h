@@ -1,0 +1,17 @@
+#pragma once
+
+#include "facilities.h"
+#include "common/version_strings.h"
+
+namespace mivo {
+
+// Reads the version block compiled into the program (Linux has no version resource).
+class EmbeddedVersionProvider final : public VersionProvider {
+public:
+    QCoro::Task<AppVersionInfo> loadVersionInfo() override;
+};
+
+AppVersionInfo versionInfoFromBlock(const VersionStringLookup& lookup, Translation first,
+                                    std::uint16_t userLanguage);
+
+} // namespace mivo

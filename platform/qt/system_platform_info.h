@@ -1,0 +1,20 @@
+#pragma once
+
+#include "facilities.h"
+
+namespace mivo {
+
+class SystemPlatformInfo final : public PlatformInfo {
+public:
+    std::string hostName() const override;
+    std::string operatingSystemVersion() const override;
+};
+
+class SystemClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override {
+        return std::chrono::system_clock::now();
+    }
+};
+
+} // namespace mivo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "facilities.h"
+
+namespace mivo {
+
+// $XDG_DATA_HOME (or ~/.local/share) / company / product, named from the version block.
+class XdgDirectoryProvider final : public DirectoryProvider {
+public:
+    XdgDirectoryProvider();
+    std::optional<std::filesystem::path> applicationSupportFolder() const override;
+
+private:
+    std::string m_executableStem;
+};
+
+std::optional<std::filesystem::path> xdgDataHome();
+
+} // namespace mivo

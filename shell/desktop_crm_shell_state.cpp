@@ -1,0 +1,166 @@
+#include "desktop_crm_shell_state.h"
+
+#include "crm_settings.h"
+#include "log_file_appender.h"
+
+namespace mivo {
+
+AppVersionInfo fallbackVersionInfo() {
+    return AppVersionInfo{
+        .appName = "Mivo CRM",
+        .appId = "mivo.crm.desktop",
+        .version = "1.0.31",
+        .buildNumber = "32",
+        .signature = {},
+    };
+}
+
+DesktopCrmShellState::DesktopCrmShellState(Facilities facilities, QObject* parent)
+    : QObject(parent),
+      m_facilities(std::move(facilities)),
+      m_statusText(QStringLiteral("Starting...")),
+      m_currentUrl(loginUrl().toString()) {
+    auto directories = m_facilities.directoryProvider;
+    m_logAppender = std::make_unique<LogFileAppender>(
+        [directories]() -> std::optional<std::filesystem::path> {
+            if (!directories) {
+                return std::nullopt;
+            }
+            return directories->applicationSupportFolder();
+        });
+    loadPackageInfo();
+}
+
+DesktopCrmShellState::~DesktopCrmShellState() = default;
+
+QString DesktopCrmShellState::versionLabel() const {
+    if (!m_packageInfo) {
+        return QStringLiteral("Desktop");
+    }
+    return QStringLiteral("v%1+%2")
+        .arg(QString::fromStdString(m_packageInfo->version),
+             QString::fromStdString(m_packageInfo->buildNumber));
+}
+
+QCoro::Task<> DesktopCrmShellState::loadPackageInfo() {
+    QPointer<DesktopCrmShellState> self(this);
+    AppVersionInfo info = fallbackVersionInfo();
+    try {
+        if (!m_facilities.versionProvider) {
+            throw FacilityError("no version provider");
+        }
+        auto provider = m_facilities.versionProvider;
+        info = co_await provider->loadVersionInfo();
+    } catch (...) {
+        info = fallbackVersionInfo();
+    }
+    if (!self || !self->m_screenAttached) {
+        co_return;
+    }
+    updateState([&] { m_packageInfo = std::move(info); });
+}
+
+QCoro::Task<> DesktopCrmShellState::reload() {
+    updateState([&] {
+        m_lastError.reset();
+        m_statusText = QStringLiteral("Refreshing...");
+    });
+    if (m_webViewController) {
+        co_await m_webViewController->reloadPage();
+    }
+}
+
+QCoro::Task<> DesktopCrmShellState::openHome() {
+    updateState([&] {
+        m_lastError.reset();
+        m_statusText = QStringLiteral("Opening CRM...");
+    });
+    if (m_webViewController) {
+        co_await m_webViewController->loadRequest(loginUrl());
+    }
+}
+
+void DesktopCrmShellState::handleWebViewCreated(WebViewHandle* handle) {
+    m_webViewController = handle;
+    if (!handle) {
+        return;
+    }
+    QPointer<DesktopCrmShellState> self(this);
+    handle->addScriptHandler(QString::fromLatin1(kPageEventHandlerName),
+                             [self](const OrderedJson& arguments) -> OrderedJson {
+                                 if (!self) {
+                                     return OrderedJson{{"ok", true}};
+                                 }
+                                 return self->handlePageEvent(arguments);
+                             });
+}
+
+void DesktopCrmShellState::handleLoadStarted(const std::optional<QUrl>& url) {
+    updateState([&] {
+        if (url) {
+            m_currentUrl = url->toString();
+        }
+        m_lastError.reset();
+        m_statusText = QStringLiteral("Loading...");
+    });
+    recordEvent("navigation_start", {{"url", m_currentUrl.toStdString()}});
+}
+
+void DesktopCrmShellState::handleProgress(int percent) {
+    if (!m_screenAttached) {
+        return;
+    }
+    updateState([&] {
+        m_progress = percent;
+        if (percent < 100) {
+            m_statusText = QStringLiteral("Loading %1%").arg(percent);
+        }
+    });
+}
+
+QCoro::Task<> DesktopCrmShellState::handleLoadFinished(const std::optional<QUrl>& url) {
+    updateState([&] {
+        if (url) {
+            m_currentUrl = url->toString();
+        }
+        m_progress = 100;
+    });
+    recordEvent("navigation_done", {{"url", m_currentUrl.toStdString()}});
+    co_await afterPageLoaded();
+}
+
+QCoro::Task<> DesktopCrmShellState::afterPageLoaded() {
+    QPointer<DesktopCrmShellState> self(this);
+    // A failing step ends the sequence: the exception leaves through the caller's task.
+    co_await injectTrackingScript();
+    if (!self) co_return;
+    co_await syncTokenFromPage();
+    if (!self) co_return;
+    co_await syncDesktopInstall();
+    if (!self || !m_screenAttached) co_return;
+    updateState([&] { m_statusText = QStringLiteral("Ready"); });
+}
+
+void DesktopCrmShellState::handlePageError(const WebRequest& request, const QString& description) {
+    if (!request.mainFrame) {
+        return;
+    }
+    updateState([&] {
+        m_lastError = description;
+        m_statusText = QStringLiteral("Page error");
+    });
+    recordEvent("page_error", {{"url", request.url ? request.url->toString().toStdString() : ""},
+                               {"error", description.toStdString()}});
+}
+
+void DesktopCrmShellState::handleHttpError(const WebRequest& request, int statusCode) {
+    if (!request.mainFrame) {
+        return;
+    }
+    updateState([&] {
+        m_lastError = QStringLiteral("Request failed with status %1.").arg(statusCode);
+        m_statusText = QStringLiteral("HTTP %1").arg(statusCode);
+    });
+}
+
+} // namespace mivo

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "activity_event.h"
+#include "facilities.h"
+#include "web_view_handle.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace mivo {
+
+class LogFileAppender;
+
+inline constexpr std::size_t kActivityLogLimit = 150;
+inline constexpr char kPageEventHandlerName[] = "mivoCrmDesktopEvent";
+
+enum class NavigationDecision { Allow, Cancel };
+enum class PermissionAction { Grant, Deny };
+
+struct PermissionResponse {
+    PermissionAction action = PermissionAction::Deny;
+    QStringList resources;
+};
+
+// The state of the one screen and the controller of the shell: owns every run-time value,
+// reacts to the web view's events and runs the user's actions.
+//
+// Lifetime: the controller lives as long as the application; its coroutines still hold a
+// QPointer to it and stop after any wait that outlived it (tests destroy it early).
+class DesktopCrmShellState : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopCrmShellState(Facilities facilities, QObject* parent = nullptr);
+    ~DesktopCrmShellState() override;
+
+    // Fields that the screen shows.
+    const QString& statusText() const { return m_statusText; }
+    const QString& currentUrl() const { return m_currentUrl; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    int progress() const { return m_progress; }
+    const std::optional<AppVersionInfo>& packageInfo() const { return m_packageInfo; }
+    QString versionLabel() const;
+
+    // Fields without a redraw.
+    WebViewHandle* webViewController() const { return m_webViewController; }
+    const std::deque<ActivityEvent>& activityLog() const { return m_activityLog; }
+    bool installSyncRunning() const { return m_installSyncRunning; }
+    bool hasApiToken() const { return m_apiToken.has_value(); }
+
+    // The screen is torn down only when the application ends; steps that finish later
+    // leave the fields alone.
+    void detachScreen() { m_screenAttached = false; }
+    bool screenAttached() const { return m_screenAttached; }
+
+    QCoro::Task<> loadPackageInfo();
+    QCoro::Task<> reload();
+    QCoro::Task<> openHome();
+
+    // Web view events.
+    void handleWebViewCreated(WebViewHandle* handle);
+    void handleLoadStarted(const std::optional<QUrl>& url);
+    void handleProgress(int percent);
+    QCoro::Task<> handleLoadFinished(const std::optional<QUrl>& url);
+    void handlePageError(const WebRequest& request, const QString& description);
+    void handleHttpError(const WebRequest& request, int statusCode);
+    QCoro::Task<> afterPageLoaded();
+
+    // Page policy.
+    QCoro::Task<NavigationDecision> handleNavigationRequest(const std::optional<QUrl>& url);
+    QCoro::Task<bool> handleNewWindowRequest(const std::optional<QUrl>& url);
+    QCoro::Task<PermissionResponse> handlePermissionRequest(const QUrl& origin,
+                                                            const QStringList& resources);
+    static bool shouldOpenExternally(const QUrl& url);
+    QCoro::Task<> openExternal(const QUrl& url);
+
+    // Activity log.
+    void recordEvent(const std::string& type, const OrderedJson& fields = OrderedJson::object());
+    QFuture<void> appendLocalLog(const ActivityEvent& record);
+
+    // Page bridge.
+    QCoro::Task<> injectTrackingScript();
+    QCoro::Task<> syncTokenFromPage();
+    QCoro::Task<std::optional<QString>> readPageTitle();
+    OrderedJson handlePageEvent(const OrderedJson& arguments);
+
+    // Backend client.
+    QCoro::Task<> syncDesktopInstall();
+    QCoro::Task<> openReportDialog();
+    QCoro::Task<> sendReport(QString issueType, QString title, std::optional<QString> description,
+                             bool includeLogs);
+
+    // Transient message at the bottom of the window; nothing before the root exists.
+    void showSnack(const QString& message);
+
+Q_SIGNALS:
+    // Emitted after every state update; the screen redraws from the fields.
+    void stateChanged();
+
+private:
+    template <typename Change> void updateState(Change&& change) {
+        change();
+        Q_EMIT stateChanged();
+    }
+
+    Facilities m_facilities;
+    std::unique_ptr<LogFileAppender> m_logAppender;
+    bool m_screenAttached = true;
+
+    std::deque<ActivityEvent> m_activityLog;
+    WebViewHandle* m_webViewController = nullptr;
+    std::optional<AppVersionInfo> m_packageInfo;
+    QString m_statusText;
+    QString m_currentUrl;
+    std::optional<QString> m_apiToken;
+    std::optional<QString> m_lastError;
+    int m_progress = 0;
+    bool m_installSyncRunning = false;
+
+    friend class ShellStateTestAccess;
+};
+
+// The record used when the version information cannot be read.
+AppVersionInfo fallbackVersionInfo();
+
+} // namespace mivo

@@ -1,0 +1,63 @@
+#include "desktop_crm_shell_state.h"
+
+#include "crm_settings.h"
+
+#include <array>
+
+namespace mivo {
+namespace {
+
+// Schemes whose links belong to the system's own handlers (phone, mail, messaging, maps,
+// stores). No other scheme ever leaves the web view.
+constexpr std::array<const char*, 7> kExternalSchemes = {"tel",      "mailto", "sms",   "geo",
+                                                         "whatsapp", "market", "intent"};
+
+} // namespace
+
+bool DesktopCrmShellState::shouldOpenExternally(const QUrl& url) {
+    if (!url.isValid()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    for (const char* external : kExternalSchemes) {
+        if (scheme == QLatin1String(external)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> DesktopCrmShellState::openExternal(const QUrl& url) {
+    const QUrl uri(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    if (!uri.isValid() || !m_facilities.urlLauncher) {
+        co_return;
+    }
+    auto launcher = m_facilities.urlLauncher;
+    co_await launcher->launchExternally(uri);
+}
+
+QCoro::Task<NavigationDecision>
+DesktopCrmShellState::handleNavigationRequest(const std::optional<QUrl>& url) {
+    if (url && shouldOpenExternally(*url)) {
+        co_await openExternal(*url);
+        co_return NavigationDecision::Cancel;
+    }
+    co_return NavigationDecision::Allow;
+}
+
+QCoro::Task<bool> DesktopCrmShellState::handleNewWindowRequest(const std::optional<QUrl>& url) {
+    if (url && m_webViewController) {
+        co_await m_webViewController->loadRequest(*url);
+    }
+    co_return true;
+}
+
+QCoro::Task<PermissionResponse>
+DesktopCrmShellState::handlePermissionRequest(const QUrl& origin, const QStringList& resources) {
+    co_return PermissionResponse{
+        .action = isCrmOrigin(origin) ? PermissionAction::Grant : PermissionAction::Deny,
+        .resources = resources,
+    };
+}
+
+} // namespace mivo
