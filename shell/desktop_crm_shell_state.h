@@ -101,6 +101,8 @@ public:
 Q_SIGNALS:
     // Emitted after every state update; the screen redraws from the fields.
     void stateChanged();
+    // Every message given to showSnack, also before the window exists to show it.
+    void snackRequested(const QString& message);
 
 private:
     template <typename Change> void updateState(Change&& change) {
