@@ -226,6 +226,12 @@ TEST_F(LiveServerTest, StopReleasesAHungRequest) {
     EXPECT_EQ(hung.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
+// A stale server left on the port must make the new one fail, not share its connections.
+TEST_F(LiveServerTest, BusyPortRefusesASecondServer) {
+    DevServer second(ServerConfig{kToken, ""});
+    EXPECT_EQ(second.bind("127.0.0.1", m_port), -1);
+}
+
 TEST_F(LiveServerTest, CrmPagesNeedASignInAndOfferTheToken) {
     auto cli = client();
     auto anonymous = cli.Get("/crm/home");

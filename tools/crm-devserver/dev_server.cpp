@@ -2,6 +2,8 @@
 
 #include "crm_pages.h"
 
+#include <sys/socket.h>
+
 #include <iostream>
 #include <thread>
 
@@ -24,6 +26,12 @@ DevServer::DevServer(ServerConfig config)
     : m_config(std::move(config)), m_received(m_config.stateFile) {
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_server.set_payload_max_length(kMaxBodyBytes);
+    // httplib's default adds SO_REUSEPORT, which lets a second server share a busy port and
+    // take part of its connections; a busy port must fail to bind instead.
+    m_server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     addHooks();
     addPageRoutes();
     addApiRoutes();

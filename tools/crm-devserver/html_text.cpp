@@ -39,7 +39,7 @@ button.secondary { background: #fff; color: var(--green); }
                border: 1px solid var(--green); cursor: pointer; display: inline-block; }
 .long-label { max-width: 100%; word-break: break-all; text-align: left; }
 a { color: var(--green-dark); }
-table { border-collapse: collapse; width: 100%; font-size: 13px; }
+table { border-collapse: collapse; width: 100%; font-size: 13px; margin-bottom: 16px; }
 th, td { border: 1px solid var(--line); padding: 6px 8px; text-align: left; vertical-align: top; }
 th { background: var(--green-soft); }
 .muted { color: var(--muted); font-size: 13px; }

@@ -29,8 +29,11 @@ int main(int argc, char** argv) {
     }
     const auto& options = std::get<Options>(parsed);
 
-    // Signals are taken by one thread with sigwait, so that stopping runs as normal code.
+    // Signals are taken by one thread with sigwait, so that stopping runs as normal code. A
+    // background job inherits SIGINT ignored, and sigwait never sees an ignored signal.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
