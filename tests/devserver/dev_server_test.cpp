@@ -131,7 +131,9 @@ struct WireCase {
     const char* transferEncoding;
 };
 
-void PrintTo(const WireCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const WireCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class WireFormTest : public LiveServerTest, public ::testing::WithParamInterface<WireCase> {};
 
@@ -153,19 +155,20 @@ TEST_P(WireFormTest, AnswersAndRecordsTheRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, WireFormTest,
-    ::testing::Values(
-        WireCase{"Right", apiRequest("/api/mobile/app-installation", kInstallationBody), 201,
-                 nullptr},
-        WireCase{"OtherToken",
-                 apiRequest("/api/mobile/app-installation", kInstallationBody,
-                            headerLines("application/json", "Bearer tok-other-0000")),
-                 401, nullptr},
-        WireCase{"Charset",
-                 apiRequest("/api/mobile/app-installation", kInstallationBody,
-                            headerLines("application/json; charset=utf-8")),
-                 422, nullptr},
-        WireCase{"Chunked", chunkedRequest("/api/mobile/app-installation", kInstallationBody),
-                 422, "chunked"}),
+    ::testing::Values(WireCase{"Right",
+                               apiRequest("/api/mobile/app-installation", kInstallationBody), 201,
+                               nullptr},
+                      WireCase{"OtherToken",
+                               apiRequest("/api/mobile/app-installation", kInstallationBody,
+                                          headerLines("application/json", "Bearer tok-other-0000")),
+                               401, nullptr},
+                      WireCase{"Charset",
+                               apiRequest("/api/mobile/app-installation", kInstallationBody,
+                                          headerLines("application/json; charset=utf-8")),
+                               422, nullptr},
+                      WireCase{"Chunked",
+                               chunkedRequest("/api/mobile/app-installation", kInstallationBody),
+                               422, "chunked"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LiveServerTest, KeepsTheTokenOutOfRecordsAndTheStateFile) {
@@ -251,8 +254,7 @@ TEST_F(LiveServerTest, CrmPagesNeedASignInAndOfferTheToken) {
     const auto home = cli.Get("/crm/home", session)->body;
     EXPECT_NE(home.find("window.API_TOKEN = \"" + token + "\""), std::string::npos);
     const auto leads = cli.Get("/crm/leads", session)->body;
-    EXPECT_NE(leads.find("<meta name=\"api-token\" content=\"" + token + "\">"),
-              std::string::npos);
+    EXPECT_NE(leads.find("<meta name=\"api-token\" content=\"" + token + "\">"), std::string::npos);
     EXPECT_NE(leads.find("window.API_TOKEN = \"\";"), std::string::npos);
     EXPECT_NE(leads.find("<title>लीड सूची</title>"), std::string::npos);
     const auto blank = cli.Get("/crm/blank-token", session)->body;

@@ -14,7 +14,9 @@ struct TextFormCase {
     std::string problem;
 };
 
-void PrintTo(const TextFormCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const TextFormCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class TextFormTest : public ::testing::TestWithParam<TextFormCase> {};
 

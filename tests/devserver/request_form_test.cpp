@@ -74,8 +74,8 @@ FormInput finish(const Draft& draft) {
     input.body = draft.rawBody ? *draft.rawBody : draft.body.dump();
     input.headers = draft.headers;
     if (draft.sendLength) {
-        input.headers.emplace_back("Content-Length",
-                                   draft.lengthOverride.value_or(std::to_string(input.body.size())));
+        input.headers.emplace_back(
+            "Content-Length", draft.lengthOverride.value_or(std::to_string(input.body.size())));
     }
     input.hasQuery = draft.hasQuery;
     return input;
@@ -97,7 +97,9 @@ struct FormCase {
     AuthorizationState authorization = AuthorizationState::Matched;
 };
 
-void PrintTo(const FormCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FormCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class RequestFormTest : public ::testing::TestWithParam<FormCase> {};
 
@@ -183,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                      d.lengthOverride = std::to_string(characters);
                  },
                  "but the body has"},
-        FormCase{"QueryString", kInstall, [](Draft& d) { d.hasQuery = true; },
-                 "query string"}),
+        FormCase{"QueryString", kInstall, [](Draft& d) { d.hasQuery = true; }, "query string"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         FormCase{"NotJson", kInstall, [](Draft& d) { d.rawBody = "platform=windows"; },
                  "not valid JSON"},
-        FormCase{"Array", kInstall, [](Draft& d) { d.rawBody = "[]"; },
-                 "must be a JSON object"},
+        FormCase{"Array", kInstall, [](Draft& d) { d.rawBody = "[]"; }, "must be a JSON object"},
         FormCase{"TokenInBody", kReport,
                  [](Draft& d) { d.body["description"] = std::string("my token is ") + kToken; },
                  "body contains the API token"}),
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     InstallationMembers, RequestFormTest,
     ::testing::Values(
-        FormCase{"SwappedMembers", kInstall,
-                 [](Draft& d) { moveToEnd(d.body, "version_code"); }, "members out of order"},
+        FormCase{"SwappedMembers", kInstall, [](Draft& d) { moveToEnd(d.body, "version_code"); },
+                 "members out of order"},
         FormCase{"FloatVersionCode", kInstall, [](Draft& d) { d.body["version_code"] = 33.0; },
                  "\"version_code\" must be an integer"},
         FormCase{"TextVersionCode", kInstall, [](Draft& d) { d.body["version_code"] = "33"; },
@@ -248,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](Draft& d) { d.body["app_build_label"] = "Mivo CRM Windows 1.0.32+"; },
                  "must be 1 when the build number is empty"},
         FormCase{"DeviceLabelWithoutSystem", kInstall,
-                 [](Draft& d) { d.body["device_label"] = "DESK-01"; },
-                 "\"device_label\" must be"}),
+                 [](Draft& d) { d.body["device_label"] = "DESK-01"; }, "\"device_label\" must be"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,10 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "holds 81 records; at most 80"},
         FormCase{"VersionCodeAfterDevice", kReport,
-                 [](Draft& d) {
-                     moveToEnd(d.body, "app_version_code");
-                 },
-                 "members out of order"}),
+                 [](Draft& d) { moveToEnd(d.body, "app_version_code"); }, "members out of order"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

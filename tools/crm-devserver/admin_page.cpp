@@ -73,8 +73,8 @@ std::string activityTable(const Json& logs) {
 }
 
 std::string reportSection(const ReceivedRequest& request) {
-    std::string html = "<section class=\"panel report\" id=\"report-" +
-                       std::to_string(request.sequence) + "\">\n";
+    std::string html =
+        "<section class=\"panel report\" id=\"report-" + std::to_string(request.sequence) + "\">\n";
     const Json body = parseLeniently(request.body);
     if (!body.is_object()) {
         html += "<h2>Unreadable report</h2>\n" + verdictLine(request) + "<pre>" +
@@ -83,10 +83,10 @@ std::string reportSection(const ReceivedRequest& request) {
     }
     html += "<h2>" + memberCell(body, "title") + "</h2>\n" + verdictLine(request);
     static constexpr std::pair<const char*, const char*> kRows[] = {
-        {"Type", "issue_type"},           {"Description", "description"},
-        {"URL", "current_url"},           {"Page title", "page_title"},
-        {"Version", "app_version_name"},  {"Version code", "app_version_code"},
-        {"Device", "device_name"},        {"OS", "os_version"},
+        {"Type", "issue_type"},          {"Description", "description"},
+        {"URL", "current_url"},          {"Page title", "page_title"},
+        {"Version", "app_version_name"}, {"Version code", "app_version_code"},
+        {"Device", "device_name"},       {"OS", "os_version"},
         {"Last error", "last_error"},
     };
     html += "<table class=\"fields\">\n";
@@ -113,16 +113,15 @@ std::string installationTable(const std::vector<const ReceivedRequest*>& registr
         auto cell = [&](const char* member) {
             return readable ? memberCell(body, member) : std::string("?");
         };
-        html += "<tr><td>" + std::to_string(request->sequence) + "</td><td>" +
-                escapeHtml(request->receivedAt) + "</td><td>" +
-                (request->passed ? "<span class=\"pass\">right</span>"
-                                 : "<span class=\"fail\">wrong</span>") +
-                "</td><td>" +
-                (request->answer.hang ? std::string("hang")
-                                      : std::to_string(request->answer.status)) +
-                "</td><td>" + cell("version_name") + "</td><td>" + cell("version_code") +
-                "</td><td>" + cell("app_build_label") + "</td><td>" + cell("device_label") +
-                "</td></tr>\n";
+        html +=
+            "<tr><td>" + std::to_string(request->sequence) + "</td><td>" +
+            escapeHtml(request->receivedAt) + "</td><td>" +
+            (request->passed ? "<span class=\"pass\">right</span>"
+                             : "<span class=\"fail\">wrong</span>") +
+            "</td><td>" +
+            (request->answer.hang ? std::string("hang") : std::to_string(request->answer.status)) +
+            "</td><td>" + cell("version_name") + "</td><td>" + cell("version_code") + "</td><td>" +
+            cell("app_build_label") + "</td><td>" + cell("device_label") + "</td></tr>\n";
     }
     return html + "</table>\n";
 }

@@ -42,7 +42,9 @@ Json answerBody(Endpoint endpoint, int status, std::uint64_t sequence,
     return body;
 }
 
-bool statusHasBody(int status) { return status != 204 && status != 304; }
+bool statusHasBody(int status) {
+    return status != 204 && status != 304;
+}
 
 } // namespace
 
@@ -55,8 +57,7 @@ void DevServer::addApiRoutes() {
     }
 }
 
-void DevServer::answerApi(Endpoint endpoint, const httplib::Request& req,
-                          httplib::Response& res) {
+void DevServer::answerApi(Endpoint endpoint, const httplib::Request& req, httplib::Response& res) {
     FormInput input;
     for (const auto& [name, value] : req.headers) {
         input.headers.emplace_back(name, value);

@@ -120,28 +120,22 @@ std::optional<std::string> activityLogsRule(const Json& v) {
 }
 
 constexpr MemberRule kInstallationMembers[] = {
-    {"platform", platformRule},
-    {"version_code", integerRule},
-    {"version_name", stringRule},
-    {"app_build_label", stringRule},
-    {"device_label", stringRule},
+    {"platform", platformRule},      {"version_code", integerRule}, {"version_name", stringRule},
+    {"app_build_label", stringRule}, {"device_label", stringRule},
 };
 
 constexpr MemberRule kIssueReportMembers[] = {
-    {"issue_type", issueTypeRule},
-    {"title", titleRule},
-    {"description", trimmedStringRule},
-    {"current_url", stringRule},
-    {"page_title", stringOrNullRule},
-    {"app_version_name", stringRule},
-    {"app_version_code", integerRule},
-    {"device_name", stringRule},
-    {"os_version", stringRule},
-    {"activity_logs", activityLogsRule},
+    {"issue_type", issueTypeRule},      {"title", titleRule},
+    {"description", trimmedStringRule}, {"current_url", stringRule},
+    {"page_title", stringOrNullRule},   {"app_version_name", stringRule},
+    {"app_version_code", integerRule},  {"device_name", stringRule},
+    {"os_version", stringRule},         {"activity_logs", activityLogsRule},
     {"last_error", stringOrNullRule},
 };
 
-std::string inQuotes(std::string_view name) { return "\"" + std::string(name) + "\""; }
+std::string inQuotes(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
 
 std::string joinNames(const std::vector<std::string>& names) {
     std::string out;
@@ -226,8 +220,8 @@ void checkInstallationConsistency(const Json& body, std::vector<std::string>& pr
         } else if (code != body.end() && code->is_number_integer()) {
             const auto build = std::string_view(labelText).substr(prefix.size());
             const auto parsed = decimalInteger(build);
-            const bool digitsOnly =
-                std::all_of(build.begin(), build.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const bool digitsOnly = std::all_of(build.begin(), build.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
             if (build.empty() && *code != 1) {
                 problems.push_back("\"version_code\" must be 1 when the build number is empty");
             } else if (digitsOnly && parsed && *code != *parsed) {

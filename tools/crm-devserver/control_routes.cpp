@@ -11,8 +11,7 @@ constexpr int kMaxDelayMs = 10 * 60 * 1000;
 
 void sendJson(httplib::Response& res, const Json& json, int status = 200) {
     res.status = status;
-    res.set_content(json.dump(-1, ' ', false, Json::error_handler_t::replace),
-                    "application/json");
+    res.set_content(json.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
 void sendError(httplib::Response& res, const std::string& message) {
@@ -81,28 +80,28 @@ void DevServer::addControlRoutes() {
         sendJson(res, json);
     });
 
-    m_server.Post("/__control/behaviour", [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-        const auto endpoint = findEndpoint(req.get_param_value("endpoint"));
-        if (!endpoint) {
-            sendError(res, "endpoint must be app-installation or issue-reports");
-            return;
-        }
-        const auto status = intParam(req, "status", 0, 599, 0);
-        const auto delay = intParam(req, "delay_ms", 0, kMaxDelayMs, 0);
-        const auto hang = flagParam(req, "hang");
-        if (!status || (*status != 0 && *status < 200)) {
-            sendError(res, "status must be 0 (answer by the checks) or from 200 to 599");
-            return;
-        }
-        if (!delay || !hang) {
-            sendError(res, "delay_ms must be 0 to 600000 and hang 0, 1, true or false");
-            return;
-        }
-        const EndpointBehaviour behaviour{*status, *delay, *hang};
-        m_controls.setBehaviour(*endpoint, behaviour);
-        sendJson(res, behaviourJson(behaviour));
-    });
+    m_server.Post(
+        "/__control/behaviour", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto endpoint = findEndpoint(req.get_param_value("endpoint"));
+            if (!endpoint) {
+                sendError(res, "endpoint must be app-installation or issue-reports");
+                return;
+            }
+            const auto status = intParam(req, "status", 0, 599, 0);
+            const auto delay = intParam(req, "delay_ms", 0, kMaxDelayMs, 0);
+            const auto hang = flagParam(req, "hang");
+            if (!status || (*status != 0 && *status < 200)) {
+                sendError(res, "status must be 0 (answer by the checks) or from 200 to 599");
+                return;
+            }
+            if (!delay || !hang) {
+                sendError(res, "delay_ms must be 0 to 600000 and hang 0, 1, true or false");
+                return;
+            }
+            const EndpointBehaviour behaviour{*status, *delay, *hang};
+            m_controls.setBehaviour(*endpoint, behaviour);
+            sendJson(res, behaviourJson(behaviour));
+        });
 
     m_server.Post("/__control/reset", [this](const httplib::Request&, httplib::Response& res) {
         m_controls.reset();

@@ -46,8 +46,8 @@ std::string dashboard(const CrmPageContext& context) {
     auto frame = signedInFrame(context, "/crm/home");
     frame.title = "Mivo CRM - Dashboard";
     frame.headExtras = tokenScript(context.token);
-    frame.body = "<h1>Dashboard</h1>\n" + std::string(kDashboardCards) +
-                 testWidgets(context.otherOrigin);
+    frame.body =
+        "<h1>Dashboard</h1>\n" + std::string(kDashboardCards) + testWidgets(context.otherOrigin);
     return renderPage(frame);
 }
 
@@ -55,8 +55,8 @@ std::string leads(const CrmPageContext& context) {
     auto frame = signedInFrame(context, "/crm/leads");
     frame.title = "लीड सूची";
     frame.headExtras = tokenMeta(context.token) + tokenScript("");
-    frame.body = "<h1>लीड सूची (Leads)</h1>\n" + std::string(kLeadsTable) +
-                 testWidgets(context.otherOrigin);
+    frame.body =
+        "<h1>लीड सूची (Leads)</h1>\n" + std::string(kLeadsTable) + testWidgets(context.otherOrigin);
     return renderPage(frame);
 }
 
@@ -150,8 +150,8 @@ std::string foreignTokenPage() {
 
 std::string statusPage(int status) {
     const auto code = std::to_string(status);
-    return simplePage("Error " + code, "<h1>Error " + code + "</h1>\n<p id=\"status-code\">" +
-                                           code + "</p>");
+    return simplePage("Error " + code,
+                      "<h1>Error " + code + "</h1>\n<p id=\"status-code\">" + code + "</p>");
 }
 
 std::string slowPage(long long millis) {

@@ -84,8 +84,7 @@ std::string DevServer::otherOrigin(const httplib::Request& req) const {
     const auto colon = host.rfind(':');
     const auto name = host.substr(0, colon);
     const auto port = colon == std::string::npos ? std::to_string(m_port) : host.substr(colon + 1);
-    return std::string("http://") + (name == "localhost" ? "127.0.0.1" : "localhost") + ":" +
-           port;
+    return std::string("http://") + (name == "localhost" ? "127.0.0.1" : "localhost") + ":" + port;
 }
 
 std::string DevServer::redacted(std::string text) const {
@@ -125,8 +124,8 @@ void DevServer::addHooks() {
             return;
         }
         const auto path = redacted(req.path);
-        m_requestLog.add(
-            {utcTimestamp(), req.method, path, res.status, redacted(req.get_header_value("User-Agent"))});
+        m_requestLog.add({utcTimestamp(), req.method, path, res.status,
+                          redacted(req.get_header_value("User-Agent"))});
         if (m_config.logRequests) {
             std::cerr << req.method << ' ' << path << ' ' << res.status << '\n';
         }

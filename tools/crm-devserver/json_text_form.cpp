@@ -105,8 +105,12 @@ bool hasShortEscape(unsigned cp) {
     return cp == '\b' || cp == '\t' || cp == '\n' || cp == '\f' || cp == '\r';
 }
 
-bool isHighSurrogate(unsigned cp) { return cp >= 0xD800 && cp <= 0xDBFF; }
-bool isLowSurrogate(unsigned cp) { return cp >= 0xDC00 && cp <= 0xDFFF; }
+bool isHighSurrogate(unsigned cp) {
+    return cp >= 0xD800 && cp <= 0xDBFF;
+}
+bool isLowSurrogate(unsigned cp) {
+    return cp >= 0xDC00 && cp <= 0xDFFF;
+}
 
 class Scanner {
 public:
@@ -210,6 +214,8 @@ private:
 
 } // namespace
 
-TextFormScan scanJsonTextForm(std::string_view body) { return Scanner(body).run(); }
+TextFormScan scanJsonTextForm(std::string_view body) {
+    return Scanner(body).run();
+}
 
 } // namespace devserver

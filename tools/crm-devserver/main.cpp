@@ -40,16 +40,16 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    DevServer server({options.token.value_or(randomHex(20)), options.stateFile,
-                      options.logRequests});
+    DevServer server(
+        {options.token.value_or(randomHex(20)), options.stateFile, options.logRequests});
     if (!server.stateFileWritable()) {
         std::cerr << "crm-devserver: cannot open the state file " << options.stateFile << '\n';
         return 1;
     }
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
-        std::cerr << "crm-devserver: cannot listen on " << options.host << " port "
-                  << options.port << '\n';
+        std::cerr << "crm-devserver: cannot listen on " << options.host << " port " << options.port
+                  << '\n';
         return 1;
     }
     std::thread([&server, stopSignals] {

@@ -93,8 +93,8 @@ void DevServer::addPageRoutes() {
             return;
         }
         const auto id = m_sessions.open(user);
-        res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + id +
-                                         std::string(kCookieLifetime));
+        res.set_header("Set-Cookie",
+                       std::string(kSessionCookie) + "=" + id + std::string(kCookieLifetime));
         redirect(res, "/crm/home", 303);
     });
 
@@ -107,21 +107,21 @@ void DevServer::addPageRoutes() {
         redirect(res, "/login", 302);
     });
 
-    m_server.Get("/crm/([A-Za-z0-9_-]*)", [this](const httplib::Request& req,
-                                                 httplib::Response& res) {
-        const auto id = sessionIdOf(req);
-        const auto user = id ? m_sessions.userOf(*id) : std::nullopt;
-        if (!user) {
-            redirect(res, "/login", 302);
-            return;
-        }
-        const CrmPageContext context{m_config.token, *user, otherOrigin(req)};
-        if (const auto page = crmPage(req.matches[1].str(), context)) {
-            sendHtml(res, *page);
-        } else {
-            sendHtml(res, notFoundPage(), 404);
-        }
-    });
+    m_server.Get("/crm/([A-Za-z0-9_-]*)",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     const auto id = sessionIdOf(req);
+                     const auto user = id ? m_sessions.userOf(*id) : std::nullopt;
+                     if (!user) {
+                         redirect(res, "/login", 302);
+                         return;
+                     }
+                     const CrmPageContext context{m_config.token, *user, otherOrigin(req)};
+                     if (const auto page = crmPage(req.matches[1].str(), context)) {
+                         sendHtml(res, *page);
+                     } else {
+                         sendHtml(res, notFoundPage(), 404);
+                     }
+                 });
 
     m_server.Get("/public/foreign-token", [](const httplib::Request&, httplib::Response& res) {
         sendHtml(res, foreignTokenPage());

@@ -63,9 +63,12 @@ AuthorizationState judgeAuthorization(const FormInput& input, std::string_view t
 // Never quotes the header's value: it may hold the token or something close to it.
 std::optional<std::string> authorizationProblem(AuthorizationState state) {
     switch (state) {
-    case AuthorizationState::Matched: return std::nullopt;
-    case AuthorizationState::Missing: return "header Authorization is missing";
-    case AuthorizationState::Repeated: return "header Authorization is sent more than once";
+    case AuthorizationState::Matched:
+        return std::nullopt;
+    case AuthorizationState::Missing:
+        return "header Authorization is missing";
+    case AuthorizationState::Repeated:
+        return "header Authorization is sent more than once";
     case AuthorizationState::NotBearer:
         return "header Authorization must be \"Bearer \" (one space) followed by the token";
     case AuthorizationState::WrongToken:
@@ -127,11 +130,16 @@ std::optional<Json> parseBody(const std::string& text, std::vector<std::string>&
 
 std::string_view authorizationStateName(AuthorizationState state) {
     switch (state) {
-    case AuthorizationState::Matched: return "matched";
-    case AuthorizationState::Missing: return "missing";
-    case AuthorizationState::Repeated: return "repeated";
-    case AuthorizationState::NotBearer: return "not_bearer";
-    case AuthorizationState::WrongToken: return "wrong_token";
+    case AuthorizationState::Matched:
+        return "matched";
+    case AuthorizationState::Missing:
+        return "missing";
+    case AuthorizationState::Repeated:
+        return "repeated";
+    case AuthorizationState::NotBearer:
+        return "not_bearer";
+    case AuthorizationState::WrongToken:
+        return "wrong_token";
     }
     return "missing";
 }

@@ -127,7 +127,9 @@ async function askMedia() {
 
 } // namespace
 
-std::string mediaWidget() { return std::string(kMediaWidget); }
+std::string mediaWidget() {
+    return std::string(kMediaWidget);
+}
 
 std::string testWidgets(const std::string& otherOrigin) {
     std::string html(kClickTargets);
