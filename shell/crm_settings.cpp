@@ -2,9 +2,26 @@
 
 #include "crm_origin.h"
 
+#include <optional>
+
 namespace mivo {
+namespace {
+
+std::optional<QUrl>& originOverride() {
+    static std::optional<QUrl> origin;
+    return origin;
+}
+
+} // namespace
+
+void testing::overrideCrmOrigin(const QUrl& origin) {
+    originOverride() = origin;
+}
 
 QUrl crmOrigin() {
+    if (originOverride()) {
+        return *originOverride();
+    }
     return QUrl(QString::fromUtf8(buildsettings::kCrmOrigin));
 }
 

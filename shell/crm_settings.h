@@ -13,4 +13,9 @@ bool isCrmOrigin(const QUrl& url);
 // The CRM server's origin followed by an endpoint path, without a query.
 QUrl crmEndpoint(const QString& path);
 
+namespace testing {
+// Points the build's CRM origin at a test server on another port; for tests only.
+void overrideCrmOrigin(const QUrl& origin);
+} // namespace testing
+
 } // namespace mivo

@@ -1,0 +1,132 @@
+#include "crm_web_page.h"
+
+#include "desktop_crm_shell_state.h"
+
+#include <QPointer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+
+namespace mivo {
+
+bool isWebViewScheme(const QString& scheme) {
+    static const QSet<QString> schemes{
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("about"),
+        QStringLiteral("data"), QStringLiteral("blob"),  QStringLiteral("file"),
+        QStringLiteral("javascript"), QStringLiteral("view-source")};
+    return schemes.contains(scheme.toLower());
+}
+
+QString permissionResourceName(QWebEnginePage::Feature feature) {
+    switch (feature) {
+    case QWebEnginePage::Notifications: return QStringLiteral("notifications");
+    case QWebEnginePage::Geolocation: return QStringLiteral("geolocation");
+    case QWebEnginePage::MediaAudioCapture: return QStringLiteral("microphone");
+    case QWebEnginePage::MediaVideoCapture: return QStringLiteral("camera");
+    case QWebEnginePage::MediaAudioVideoCapture: return QStringLiteral("camera+microphone");
+    case QWebEnginePage::MouseLock: return QStringLiteral("mouse_lock");
+    case QWebEnginePage::DesktopVideoCapture: return QStringLiteral("desktop_video_capture");
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return QStringLiteral("desktop_audio_video_capture");
+    }
+    return QStringLiteral("unknown");
+}
+
+CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& controller,
+                       QObject* parent)
+    : QWebEnginePage(profile, parent), m_controller(controller) {
+    connect(this, &QWebEnginePage::loadingChanged, this, &CrmWebPage::onLoadingChanged);
+    connect(this, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (!isCancelledLoad(requestedUrl())) {
+            m_controller.handleProgress(percent);
+        }
+    });
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            &CrmWebPage::onRenderProcessTerminated);
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            &CrmWebPage::onFeaturePermissionRequested);
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) {
+                const QUrl url = request.requestedUrl();
+                m_controller.handleNewWindowRequest(url.isEmpty() ? std::nullopt
+                                                                  : std::optional<QUrl>(url));
+            });
+}
+
+bool CrmWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+    if (DesktopCrmShellState::shouldOpenExternally(url)) {
+        m_cancelledUrls.insert(url);
+        // The engine needs its answer now; the launch itself goes on without it.
+        m_controller.handleNavigationRequest(url);
+        return false;
+    }
+    if (!isWebViewScheme(url.scheme())) {
+        // Never handed to the system: only the known external schemes leave the web view.
+        m_cancelledUrls.insert(url);
+        return false;
+    }
+    Q_UNUSED(isMainFrame);
+    return true;
+}
+
+bool CrmWebPage::isCancelledLoad(const QUrl& url) const {
+    return m_cancelledUrls.contains(url);
+}
+
+void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
+    const QUrl url = info.url();
+    if (isCancelledLoad(url)) {
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+            m_cancelledUrls.remove(url);
+        }
+        return;
+    }
+    const std::optional<QUrl> reported = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_controller.handleLoadStarted(reported);
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        m_controller.handleLoadFinished(reported);
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            m_controller.handleHttpError({reported, true}, info.errorCode());
+            // The server's error page is shown and finished like any other page.
+            m_controller.handleLoadFinished(reported);
+        } else {
+            m_controller.handlePageError({reported, true}, info.errorString());
+            m_controller.handleLoadFinished(reported);
+        }
+        return;
+    }
+}
+
+void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode) {
+    if (status == NormalTerminationStatus) {
+        return;
+    }
+    const QString why = status == CrashedTerminationStatus ? QStringLiteral("crashed")
+                        : status == KilledTerminationStatus
+                            ? QStringLiteral("was killed")
+                            : QStringLiteral("ended abnormally");
+    m_controller.handlePageError(
+        {url(), true},
+        QStringLiteral("The page stopped working: its renderer process %1 (code %2).")
+            .arg(why)
+            .arg(exitCode));
+}
+
+void CrmWebPage::onFeaturePermissionRequested(const QUrl& origin, Feature feature) {
+    QCoro::connect(
+        m_controller.handlePermissionRequest(origin, QStringList{permissionResourceName(feature)}),
+        this, [this, origin, feature](const PermissionResponse& response) {
+            setFeaturePermission(origin, feature,
+                                 response.action == PermissionAction::Grant
+                                     ? PermissionGrantedByUser
+                                     : PermissionDeniedByUser);
+        });
+}
+
+} // namespace mivo

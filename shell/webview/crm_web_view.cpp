@@ -1,0 +1,142 @@
+#include "crm_web_view.h"
+
+#include "crm_settings.h"
+#include "crm_web_page.h"
+#include "desktop_crm_shell_state.h"
+#include "download_handler.h"
+#include "host_bridge.h"
+
+#include <QCoroSignal>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+
+#include <cmath>
+
+namespace mivo {
+
+QString webViewUserAgent(const std::optional<AppVersionInfo>& packageInfo) {
+    return QStringLiteral("MivoCRMDesktop/") +
+           (packageInfo ? QString::fromStdString(packageInfo->version) : QStringLiteral("1.0"));
+}
+
+nlohmann::ordered_json jsonFromScriptValue(const QVariant& value) {
+    using Json = nlohmann::ordered_json;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr: return nullptr;
+    case QMetaType::Bool: return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong: return value.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return value.toULongLong();
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15) {
+            return static_cast<long long>(number);
+        }
+        return std::isfinite(number) ? Json(number) : Json(nullptr);
+    }
+    case QMetaType::QString: return value.toString().toStdString();
+    case QMetaType::QVariantList: {
+        Json list = Json::array();
+        for (const auto& element : value.toList()) list.push_back(jsonFromScriptValue(element));
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        Json map = Json::object();
+        const auto entries = value.toMap();
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            map[it.key().toStdString()] = jsonFromScriptValue(it.value());
+        }
+        return map;
+    }
+    default: return value.toString().toStdString();
+    }
+}
+
+CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgent,
+                       const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
+    : QWebEngineView(parent) {
+    if (storageFolder) {
+        // A named profile keeps cookies, cache and DOM storage across runs.
+        m_profile = new QWebEngineProfile(QStringLiteral("crm"), this);
+        const auto root = QString::fromStdString((*storageFolder / "webview").string());
+        m_profile->setPersistentStoragePath(root + QStringLiteral("/storage"));
+        m_profile->setCachePath(root + QStringLiteral("/cache"));
+        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+    } else {
+        m_profile = new QWebEngineProfile(this);
+    }
+    m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    m_profile->setHttpUserAgent(userAgent);
+    installDownloadHandler(*m_profile, this);
+
+    auto* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
+    // Without this, clicked links of unknown schemes go to the system before the page policy
+    // is asked.
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+
+    m_page = new CrmWebPage(m_profile, controller, this);
+    m_page->setBackgroundColor(Qt::white);
+    m_bridge = new HostBridge(this);
+    m_bridge->install(*m_page);
+    setPage(m_page);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    controller.handleWebViewCreated(this);
+    load(loginUrl());
+}
+
+CrmWebView::~CrmWebView() {
+    // The page must go before its profile.
+    setPage(nullptr);
+    delete m_page;
+}
+
+QCoro::Task<> CrmWebView::loadRequest(const QUrl& url) {
+    load(url);
+    co_return;
+}
+
+QCoro::Task<> CrmWebView::reloadPage() {
+    reload();
+    co_return;
+}
+
+QCoro::Task<nlohmann::ordered_json> CrmWebView::evaluateScript(const QString& script) {
+    if (!m_page) {
+        throw WebViewError("the web view is gone");
+    }
+    // The engine answers on a later turn of the event loop, or never when the page goes
+    // away first; the page's destruction then ends the wait as a failure.
+    auto waiter = std::make_unique<ScriptWaiter>();
+    QPointer<ScriptWaiter> target(waiter.get());
+    connect(m_page, &QObject::destroyed, waiter.get(), &ScriptWaiter::finished);
+    m_page->runJavaScript(script, QWebEngineScript::MainWorld, [target](const QVariant& value) {
+        if (target) {
+            target->answer = value;
+            Q_EMIT target->finished();
+        }
+    });
+    co_await qCoro(waiter.get(), &ScriptWaiter::finished);
+    if (!waiter->answer) {
+        throw WebViewError("the page went away before the script finished");
+    }
+    co_return jsonFromScriptValue(*waiter->answer);
+}
+
+void CrmWebView::addScriptHandler(const QString& name, ScriptHandler handler) {
+    m_bridge->addHandler(name, std::move(handler));
+}
+
+QUrl CrmWebView::currentPageUrl() const {
+    return m_page ? m_page->url() : QUrl();
+}
+
+} // namespace mivo

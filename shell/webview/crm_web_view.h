@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app_version_info.h"
+#include "web_view_handle.h"
+
+#include <QPointer>
+#include <QWebEngineView>
+
+#include <filesystem>
+#include <optional>
+
+class QWebEngineProfile;
+
+namespace mivo {
+
+class CrmWebPage;
+class DesktopCrmShellState;
+class HostBridge;
+
+// The one embedded browser of the shell, and the handle the controller drives it through.
+class CrmWebView final : public QWebEngineView, public WebViewHandle {
+    Q_OBJECT
+public:
+    // Creates the view with the shell's settings, reports it to the controller, and starts
+    // the plain GET of the login page. The profile lives under storageFolder, or in memory
+    // when there is none.
+    CrmWebView(DesktopCrmShellState& controller, const QString& userAgent,
+               const std::optional<std::filesystem::path>& storageFolder,
+               QWidget* parent = nullptr);
+    ~CrmWebView() override;
+
+    QCoro::Task<> loadRequest(const QUrl& url) override;
+    QCoro::Task<> reloadPage() override;
+    QCoro::Task<nlohmann::ordered_json> evaluateScript(const QString& script) override;
+    void addScriptHandler(const QString& name, ScriptHandler handler) override;
+    QUrl currentPageUrl() const override;
+
+    CrmWebPage* crmPage() const { return m_page; }
+
+private:
+    QWebEngineProfile* m_profile = nullptr;
+    CrmWebPage* m_page = nullptr;
+    HostBridge* m_bridge = nullptr;
+};
+
+// Carries one script evaluation's answer from the engine's callback to the waiting step.
+class ScriptWaiter : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QVariant> answer;
+Q_SIGNALS:
+    void finished();
+};
+
+// The user-agent string: the product and the version known when the view is created.
+QString webViewUserAgent(const std::optional<AppVersionInfo>& packageInfo);
+
+// A JavaScript completion value as JSON; whole numbers become integers.
+nlohmann::ordered_json jsonFromScriptValue(const QVariant& value);
+
+} // namespace mivo
