@@ -15,21 +15,26 @@ HeaderList backendHeaders(const QString& apiToken) {
     };
 }
 
-QCoro::Task<int> sendBackendRequest(HttpClient& client, const QString& path,
-                                    const QString& apiToken, const nlohmann::ordered_json& body,
+QCoro::Task<int> sendBackendRequest(std::shared_ptr<HttpClient> client, QString path,
+                                    QString apiToken, nlohmann::ordered_json body,
                                     std::chrono::milliseconds timeout) {
+    if (!client) {
+        throw BackendError("No HTTP client");
+    }
     const std::string text = encodeJsonText(body);
-    co_return co_await client.post(crmEndpoint(path), backendHeaders(apiToken),
-                                   QByteArray(text.data(), static_cast<qsizetype>(text.size())),
-                                   timeout);
+    co_return co_await client->post(crmEndpoint(path), backendHeaders(apiToken),
+                                    QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                    timeout);
 }
 
 long long versionCode(const std::string& buildNumber) {
+    // from_chars takes a minus sign but not a plus sign.
+    const bool plus = buildNumber.size() > 1 && buildNumber.front() == '+' && buildNumber[1] != '-';
+    const char* first = buildNumber.data() + (plus ? 1 : 0);
+    const char* last = buildNumber.data() + buildNumber.size();
     long long value = 0;
-    const char* first = buildNumber.data();
-    const char* last = first + buildNumber.size();
     if (const auto [end, error] = std::from_chars(first, last, value);
-        buildNumber.empty() || error != std::errc() || end != last) {
+        error != std::errc() || end != last) {
         return 1;
     }
     return value;

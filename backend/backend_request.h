@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace mivo {
 
 inline constexpr std::chrono::seconds kInstallSyncTimeout{12};
@@ -17,11 +19,16 @@ inline constexpr char kIssueReportPath[] = "/api/desktop/issue-reports";
 HeaderList backendHeaders(const QString& apiToken);
 
 // POSTs the body as compact JSON to the CRM server's endpoint and answers the status code.
-QCoro::Task<int> sendBackendRequest(HttpClient& client, const QString& path,
-                                    const QString& apiToken, const nlohmann::ordered_json& body,
+// Arguments are taken by value: the coroutine outlives its caller's expressions.
+QCoro::Task<int> sendBackendRequest(std::shared_ptr<HttpClient> client, QString path,
+                                    QString apiToken, nlohmann::ordered_json body,
                                     std::chrono::milliseconds timeout);
 
-// The build number as a decimal integer; 1 when it is not one.
+// The build number as a decimal integer, optionally signed; 1 when it is not one.
 long long versionCode(const std::string& buildNumber);
+
+inline bool isSuccessStatus(int statusCode) {
+    return statusCode >= 200 && statusCode <= 299;
+}
 
 } // namespace mivo

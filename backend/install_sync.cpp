@@ -1,6 +1,7 @@
 #include "desktop_crm_shell_state.h"
 
 #include "backend_request.h"
+#include "request_bodies.h"
 
 namespace mivo {
 
@@ -10,7 +11,7 @@ QCoro::Task<> DesktopCrmShellState::syncDesktopInstall() {
     }
     m_installSyncRunning = true;
     QPointer<DesktopCrmShellState> self(this);
-    // Keeps the flag honest on every way out, a failure while recording included.
+    // Clears the flag on every way out, a failure while recording the failure included.
     struct ClearFlag {
         QPointer<DesktopCrmShellState> state;
         ~ClearFlag() {
@@ -20,28 +21,22 @@ QCoro::Task<> DesktopCrmShellState::syncDesktopInstall() {
 
     std::optional<std::string> failure;
     try {
-        if (!m_facilities.httpClient || !m_facilities.platformInfo) {
-            throw BackendError("no HTTP client or platform information");
+        if (!m_facilities.platformInfo) {
+            throw FacilityError("No platform information");
         }
-        const auto& info = *m_packageInfo;
-        const OrderedJson body{
-            {"platform", "windows"},
-            {"version_code", versionCode(info.buildNumber)},
-            {"version_name", info.version},
-            {"app_build_label", "Mivo CRM Windows " + info.version + "+" + info.buildNumber},
-            {"device_label", m_facilities.platformInfo->hostName() + " (" +
-                                 m_facilities.platformInfo->operatingSystemVersion() + ")"},
-        };
-        auto client = m_facilities.httpClient;
-        const int status = co_await sendBackendRequest(*client, QString::fromLatin1(kInstallationPath),
-                                                       *m_apiToken, body, kInstallSyncTimeout);
+        const OrderedJson body = registrationBody(
+            *m_packageInfo, {m_facilities.platformInfo->hostName(),
+                             m_facilities.platformInfo->operatingSystemVersion()});
+        const int status = co_await sendBackendRequest(
+            m_facilities.httpClient, QString::fromLatin1(kInstallationPath), *m_apiToken, body,
+            kInstallSyncTimeout);
         if (!self) co_return;
         recordEvent("desktop_install_sync",
-                    {{"status_code", status}, {"ok", status >= 200 && status <= 299}});
+                    {{"status_code", status}, {"ok", isSuccessStatus(status)}});
     } catch (const std::exception& error) {
         failure = error.what();
     } catch (...) {
-        failure = "unknown failure";
+        failure = "Unknown failure";
     }
     if (failure && self) {
         recordEvent("desktop_install_sync_failed", {{"error", *failure}});

@@ -1,10 +1,9 @@
 #include "desktop_crm_shell_state.h"
 
 #include "backend_request.h"
+#include "request_bodies.h"
 
 namespace mivo {
-
-inline constexpr std::size_t kReportedActivityLimit = 80;
 
 QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
                                                std::optional<QString> description,
@@ -18,52 +17,44 @@ QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
         co_return;
     }
 
-    std::optional<std::string> failure;
+    std::optional<QString> failure;
     try {
-        const std::optional<QString> pageTitle = co_await readPageTitle();
+        std::optional<QString> pageTitle = co_await readPageTitle();
         if (!self) co_return;
-        if (!m_apiToken || !m_packageInfo || !m_facilities.httpClient || !m_facilities.platformInfo) {
-            throw BackendError("no HTTP client or platform information");
+        if (!m_facilities.platformInfo) {
+            throw FacilityError("No platform information");
         }
-        OrderedJson logs = OrderedJson::array();
-        if (includeLogs) {
-            for (std::size_t i = 0; i < m_activityLog.size() && i < kReportedActivityLimit; ++i) {
-                logs.push_back(m_activityLog[i].json());
-            }
-        }
-        const auto& info = *m_packageInfo;
-        const OrderedJson body{
-            {"issue_type", issueType.toStdString()},
-            {"title", title.toStdString()},
-            {"description", description ? OrderedJson(description->toStdString()) : OrderedJson(nullptr)},
-            {"current_url", m_currentUrl.toStdString()},
-            {"page_title", pageTitle ? OrderedJson(pageTitle->toStdString()) : OrderedJson(nullptr)},
-            {"app_version_name", info.version},
-            {"app_version_code", versionCode(info.buildNumber)},
-            {"device_name", m_facilities.platformInfo->hostName()},
-            {"os_version", m_facilities.platformInfo->operatingSystemVersion()},
-            {"activity_logs", std::move(logs)},
-            {"last_error", m_lastError ? OrderedJson(m_lastError->toStdString()) : OrderedJson(nullptr)},
+        // Read after the waits, so the log holds the "session" record the probe just added.
+        const ReportContent content{
+            .issueType = std::move(issueType),
+            .title = std::move(title),
+            .description = std::move(description),
+            .currentUrl = m_currentUrl,
+            .pageTitle = std::move(pageTitle),
+            .lastError = m_lastError,
+            .includeLogs = includeLogs,
         };
-        auto client = m_facilities.httpClient;
-        const int status = co_await sendBackendRequest(*client, QString::fromLatin1(kIssueReportPath),
-                                                       *m_apiToken, body, kIssueReportTimeout);
+        const OrderedJson body = reportBody(content, *m_packageInfo,
+                                            {m_facilities.platformInfo->hostName(),
+                                             m_facilities.platformInfo->operatingSystemVersion()},
+                                            m_activityLog);
+        const int status =
+            co_await sendBackendRequest(m_facilities.httpClient, QString::fromLatin1(kIssueReportPath),
+                                        *m_apiToken, body, kIssueReportTimeout);
         if (!self) co_return;
         recordEvent("desktop_issue_report", {{"status_code", status}});
-        if (status >= 200 && status <= 299) {
-            showSnack(QStringLiteral("Issue report admin ko send ho gayi."));
-        } else {
-            showSnack(QStringLiteral("Report send nahi hui: %1").arg(status));
-        }
+        showSnack(isSuccessStatus(status)
+                      ? QStringLiteral("Issue report admin ko send ho gayi.")
+                      : QStringLiteral("Report send nahi hui: ") + QString::number(status));
         co_return;
     } catch (const std::exception& error) {
-        failure = error.what();
+        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = "unknown failure";
+        failure = QStringLiteral("Unknown failure");
     }
     if (failure && self) {
-        recordEvent("desktop_issue_report_failed", {{"error", *failure}});
-        showSnack(QStringLiteral("Report send error: %1").arg(QString::fromStdString(*failure)));
+        recordEvent("desktop_issue_report_failed", {{"error", failure->toStdString()}});
+        showSnack(QStringLiteral("Report send error: ") + *failure);
     }
 }
 

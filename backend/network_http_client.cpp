@@ -1,0 +1,124 @@
+#include "network_http_client.h"
+
+#include <QCoroSignal>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <optional>
+
+namespace mivo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Errors of the connection, TLS and proxies: no status code to judge.
+bool isTransportError(QNetworkReply::NetworkError error) {
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+int statusOf(const QNetworkReply& reply) {
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(reply.error()) || !status.isValid()) {
+        throw BackendError(reply.errorString().toStdString());
+    }
+    return status.toInt();
+}
+
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Where a redirect answer points, resolved against the URL it answered.
+std::optional<QUrl> redirectTarget(const QNetworkReply& reply) {
+    if (isTransportError(reply.error())) {
+        return std::nullopt;
+    }
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QUrl location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (!status.isValid() || !isRedirect(status.toInt()) || location.isEmpty()) {
+        return std::nullopt;
+    }
+    return reply.url().resolved(location);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host() == b.host() &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QNetworkRequest firstRequest(const QUrl& url, const HeaderList& headers) {
+    QNetworkRequest request(url);
+    // Raw headers go out as given: Qt appends no charset to a raw Content-Type.
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    // Redirects are followed below: Qt 6.4's own following of a POST loses the exchange when
+    // the server closes the connection between hops.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    // HTTP/1.1 keeps the Content-Length framing; one exchange per connection gains nothing
+    // from HTTP/2.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
+
+} // namespace
+
+std::string timeoutText(std::chrono::milliseconds timeout) {
+    if (timeout.count() % 1000 == 0) {
+        return "Request timed out after " + std::to_string(timeout.count() / 1000) + " s";
+    }
+    return "Request timed out after " + std::to_string(timeout.count()) + " ms";
+}
+
+QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArray body,
+                                         std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    auto* manager = new QNetworkAccessManager();
+    ++*m_inFlight;
+    QObject::connect(manager, &QObject::destroyed, manager,
+                     [inFlight = m_inFlight] { --*inFlight; });
+
+    QNetworkRequest request = firstRequest(url, headers);
+    bool repeatPost = true;
+    for (int redirects = 0;; ++redirects) {
+        QNetworkReply* reply = repeatPost ? manager->post(request, body) : manager->get(request);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (!reply->isFinished()) {
+            co_await qCoro(reply, &QNetworkReply::finished, std::max(left, std::chrono::milliseconds(0)));
+        }
+        // Finished counts even when the time-out fired in the same turn of the event loop.
+        if (!reply->isFinished()) {
+            // Not aborted: the exchange goes on unobserved and takes its manager along when
+            // it ends.
+            QObject::connect(reply, &QNetworkReply::finished, manager, &QObject::deleteLater);
+            throw BackendError(timeoutText(timeout));
+        }
+        const std::optional<QUrl> target = redirectTarget(*reply);
+        if (!target) {
+            manager->deleteLater();
+            co_return statusOf(*reply);
+        }
+        const int status = statusOf(*reply);
+        reply->deleteLater();
+        if (redirects == kMaximumRedirects) {
+            manager->deleteLater();
+            throw BackendError("Too many redirects");
+        }
+        if (!sameOrigin(*target, url)) {
+            manager->deleteLater();
+            throw BackendError("Redirect to another origin refused");
+        }
+        // 303 asks for the result with a GET; every other redirect gets the same POST again,
+        // never a GET whose 200 would pass for a delivered request.
+        if (status == 303) {
+            repeatPost = false;
+            request.setRawHeader("Content-Type", QByteArray());
+        }
+        request.setUrl(*target);
+    }
+}
+
+} // namespace mivo

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "http_client.h"
+
+#include <memory>
+
+namespace mivo {
+
+// The HTTP client over Qt Network. Each request gets its own QNetworkAccessManager, so no
+// connection, cookie or cache is shared between requests; the manager is deleted as soon as
+// its exchange has ended, also when the wait for it timed out earlier.
+//
+// Redirects: at most five, and only within the origin of the request (scheme, host and port),
+// so the bearer token in the Authorization header never travels to another server. Qt turns
+// a POST into a GET on 301, 302 and 303 and repeats the POST with its body on 307 and 308.
+class NetworkHttpClient final : public HttpClient {
+public:
+    static constexpr int kMaximumRedirects = 5;
+
+    QCoro::Task<int> post(QUrl url, HeaderList headers, QByteArray body,
+                          std::chrono::milliseconds timeout) override;
+
+    // Exchanges of this client whose manager still exists, abandoned ones included.
+    int exchangesInFlight() const { return *m_inFlight; }
+
+private:
+    std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
+};
+
+// The text of the failure that ends a wait after the given time.
+std::string timeoutText(std::chrono::milliseconds timeout);
+
+} // namespace mivo
