@@ -36,7 +36,7 @@ CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& control
     : QWebEnginePage(profile, parent), m_controller(controller) {
     connect(this, &QWebEnginePage::loadingChanged, this, &CrmWebPage::onLoadingChanged);
     connect(this, &QWebEnginePage::loadProgress, this, [this](int percent) {
-        if (!isCancelledLoad(requestedUrl())) {
+        if (!m_inForeignLoad) {
             m_controller.handleProgress(percent);
         }
     });
@@ -52,34 +52,25 @@ CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& control
             });
 }
 
-bool CrmWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
+bool CrmWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
     if (DesktopCrmShellState::shouldOpenExternally(url)) {
-        m_cancelledUrls.insert(url);
         // The engine needs its answer now; the launch itself goes on without it.
         m_controller.handleNavigationRequest(url);
         return false;
     }
-    if (!isWebViewScheme(url.scheme())) {
-        // Never handed to the system: only the known external schemes leave the web view.
-        m_cancelledUrls.insert(url);
-        return false;
-    }
-    Q_UNUSED(isMainFrame);
-    return true;
-}
-
-bool CrmWebPage::isCancelledLoad(const QUrl& url) const {
-    return m_cancelledUrls.contains(url);
+    // Never handed to the system: only the known external schemes leave the web view.
+    return isWebViewScheme(url.scheme());
 }
 
 void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     const QUrl url = info.url();
-    if (isCancelledLoad(url)) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
-            m_cancelledUrls.remove(url);
-        }
+    // The engine reports a start, progress and a stop for a link it will not load (tel: and
+    // the like) even when the navigation is refused; the page stays, so none of it counts.
+    if (!url.isEmpty() && !isWebViewScheme(url.scheme())) {
+        m_inForeignLoad = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
         return;
     }
+    m_inForeignLoad = false;
     const std::optional<QUrl> reported = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:

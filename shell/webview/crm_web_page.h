@@ -26,12 +26,9 @@ private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     void onFeaturePermissionRequested(const QUrl& origin, Feature feature);
-    bool isCancelledLoad(const QUrl& url) const;
 
     DesktopCrmShellState& m_controller;
-    // URLs whose navigation was cancelled; the engine still reports a start and a stop for
-    // them, which must not reach the controller.
-    QSet<QUrl> m_cancelledUrls;
+    bool m_inForeignLoad = false;
 };
 
 // Schemes the engine shows itself; anything else would be handed to the operating system.

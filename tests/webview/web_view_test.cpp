@@ -25,3 +25,234 @@ TEST_F(WebViewTest, LoginPageLoadsWithTrackerAndProductUserAgent) {
 
 } // namespace
 } // namespace mivo::testing
+
+namespace mivo::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class SignedIn : public WebViewTest {
+protected:
+    void SetUp() override {
+        WebViewTest::SetUp();
+        if (!HasFatalFailure()) signIn();
+    }
+    Json lastRecord() const { return state->activityLog().front().json(); }
+    // Runs a click and waits for the tracker's record of it to arrive.
+    Json clickAndRecord(const QString& selector) {
+        const auto before = recordsOfType("click").size();
+        click(selector);
+        EXPECT_TRUE(waitUntil([&] { return recordsOfType("click").size() > before; }, 5000))
+            << selector.toStdString();
+        const auto clicks = recordsOfType("click");
+        return clicks.empty() ? Json() : clicks.back();
+    }
+};
+
+TEST_F(SignedIn, TokenFromTheDashboardGlobalIsStoredAndRecordedWithoutItsValue) {
+    EXPECT_TRUE(state->hasApiToken());
+    const auto sessions = recordsOfType("session");
+    ASSERT_FALSE(sessions.empty());
+    EXPECT_EQ(sessions.back()["status"], "token_detected");
+    EXPECT_EQ(sessions.back()["url"], server->url("/crm/home").toString().toStdString());
+    for (const auto& record : state->activityLog()) {
+        EXPECT_EQ(encodeJsonText(record.json()).find(kTestToken), std::string::npos);
+    }
+}
+
+struct ClickCase {
+    const char* name;
+    const char* selector;
+    const char* text;
+    const char* id;
+};
+
+class TrackerClicks : public SignedIn, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(TrackerClicks, RecordTextHrefAndId) {
+    const Json record = clickAndRecord(GetParam().selector);
+    EXPECT_EQ(record["type"], "click");
+    EXPECT_EQ(record["text"], GetParam().text);
+    EXPECT_EQ(record["href"], "");
+    EXPECT_EQ(record["id"], GetParam().id);
+    EXPECT_EQ(record["url"], server->url("/crm/home").toString().toStdString());
+    EXPECT_TRUE(record["at"].get<std::string>().ends_with("Z")) << "the page's own UTC clock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TrackerClicks,
+    ::testing::Values(
+        ClickCase{"IconInsideButton", "#save-lead-icon", "★ Save lead", "save-lead"},
+        ClickCase{"SubmitInputValue", "#submit-follow-up", "Submit follow-up", "submit-follow-up"},
+        ClickCase{"AriaLabelOnly", "#open-filters", "Open filters", "open-filters"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignedIn, LongLabelIsTrimmedAndCutTo120) {
+    const Json record = clickAndRecord("#long-label");
+    const std::string expected =
+        evaluate("document.querySelector('#long-label').innerText.trim().slice(0, 120)");
+    ASSERT_EQ(expected.size(), 120u);
+    EXPECT_EQ(record["text"], expected);
+}
+
+TEST_F(SignedIn, PlainTextSendsNothingAndSecondInstallAddsNoListener) {
+    const auto readyBefore = recordsOfType("desktop_tracker_ready").size();
+    const auto clicksBefore = recordsOfType("click").size();
+    testing::waitFor(state->injectTrackingScript());
+    click("#plain-text");
+    clickAndRecord("#save-lead");
+    QTest::qWait(300);
+    EXPECT_EQ(recordsOfType("desktop_tracker_ready").size(), readyBefore);
+    EXPECT_EQ(recordsOfType("click").size(), clicksBefore + 1) << "one click record for one click";
+}
+
+TEST_F(SignedIn, ScriptErrorsAndRejectionsAreRecorded) {
+    click("#throw-error");
+    click("#reject-promise");
+    ASSERT_TRUE(waitUntil([&] {
+        return !recordsOfType("js_error").empty() && !recordsOfType("promise_error").empty();
+    }));
+    const Json error = recordsOfType("js_error").back();
+    EXPECT_NE(error["message"].get<std::string>().find("Deliberate test error"), std::string::npos);
+    EXPECT_TRUE(error["line"].is_number_integer());
+    EXPECT_NE(recordsOfType("promise_error").back()["message"].get<std::string>().find(
+                  "Deliberate rejection"),
+              std::string::npos);
+}
+
+struct ExternalLinkCase {
+    const char* name;
+    const char* selector;
+    const char* url;
+};
+
+class ExternalLinks : public SignedIn, public ::testing::WithParamInterface<ExternalLinkCase> {};
+
+TEST_P(ExternalLinks, GoToTheLauncherOnceAndThePageStays) {
+    const auto recordsBefore = state->activityLog().size();
+    QStringList statuses;
+    QObject::connect(state.get(), &DesktopCrmShellState::stateChanged, state.get(),
+                     [&] { statuses << state->statusText(); });
+    click(GetParam().selector);
+    ASSERT_TRUE(waitUntil([&] { return !platform.launcher->launched.empty(); }, 5000));
+    QTest::qWait(500);
+    ASSERT_EQ(platform.launcher->launched.size(), 1u);
+    EXPECT_EQ(platform.launcher->launched[0].toString().toLower().toStdString(),
+              QString(GetParam().url).toLower().toStdString());
+    EXPECT_EQ(view->url(), server->url("/crm/home"));
+    EXPECT_EQ(state->statusText(), "Ready");
+    EXPECT_FALSE(state->lastError());
+    EXPECT_TRUE(statuses.isEmpty()) << statuses.join(", ").toStdString();
+    ASSERT_EQ(state->activityLog().size(), recordsBefore + 1) << "only the click is recorded: "
+        << encodeJsonText(state->activityLog()[0].json()) << encodeJsonText(state->activityLog()[1].json());
+    EXPECT_EQ(lastRecord()["type"], "click");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ExternalLinks,
+    ::testing::Values(ExternalLinkCase{"Tel", "#link-tel", "tel:+911234567890"},
+                      ExternalLinkCase{"Mailto", "#link-mailto", "mailto:sales@example.com"},
+                      ExternalLinkCase{"UpperCaseWhatsapp", "#link-whatsapp",
+                                       "whatsapp:+911234567890"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignedIn, UnknownSchemeIsNeverHandedToTheSystem) {
+    click("#link-unknown-scheme");
+    QTest::qWait(800);
+    EXPECT_TRUE(platform.launcher->launched.empty());
+    EXPECT_EQ(view->url(), server->url("/crm/home"));
+    EXPECT_EQ(state->statusText(), "Ready") << state->statusText().toStdString();
+}
+
+TEST_F(SignedIn, NewWindowLoadsInPlace) {
+    click("#open-window");
+    ASSERT_TRUE(waitForReadyAt("/crm/leads"));
+    EXPECT_EQ(view->url(), server->url("/crm/leads"));
+    const auto starts = recordsOfType("navigation_start");
+    EXPECT_EQ(starts.back()["url"], server->url("/crm/leads").toString().toStdString());
+}
+
+TEST_F(SignedIn, MetaTokenOnLeadsAndTheSameTokenRecordedAgain) {
+    const auto sessionsBefore = recordsOfType("session").size();
+    testing::waitFor(view->loadRequest(server->url("/crm/leads")));
+    ASSERT_TRUE(waitForReadyAt("/crm/leads"));
+    const auto sessions = recordsOfType("session");
+    ASSERT_EQ(sessions.size(), sessionsBefore + 1);
+    EXPECT_EQ(sessions.back()["title"], "लीड सूची");
+}
+
+TEST_F(SignedIn, BlankTokenPageRecordsNoSession) {
+    const auto sessionsBefore = recordsOfType("session").size();
+    testing::waitFor(view->loadRequest(server->url("/crm/blank-token")));
+    ASSERT_TRUE(waitForReadyAt("/crm/blank-token"));
+    EXPECT_EQ(recordsOfType("session").size(), sessionsBefore);
+    EXPECT_TRUE(state->hasApiToken()) << "the earlier token stays";
+}
+
+TEST_F(WebViewTest, TokenOfAnotherOriginIsNeverTaken) {
+    QUrl foreign = server->url("/public/foreign-token");
+    foreign.setHost("localhost");
+    testing::waitFor(view->loadRequest(foreign));
+    ASSERT_TRUE(waitForReadyAt("/public/foreign-token"));
+    EXPECT_FALSE(state->hasApiToken());
+    EXPECT_TRUE(recordsOfType("session").empty());
+}
+
+TEST_F(SignedIn, HandlerCallWithTextIsAnsweredAndNotRecorded) {
+    const auto before = state->activityLog().size();
+    click("#handler-text");
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate("document.querySelector('#handler-result').textContent") != "none";
+    }));
+    EXPECT_EQ(evaluate("document.querySelector('#handler-result').textContent"),
+              R"({"ok":true})");
+    EXPECT_EQ(state->activityLog().size(), before + 1) << "only the button's click";
+}
+
+struct PermissionCase {
+    const char* name;
+    bool crmOrigin;
+    const char* expected;
+};
+
+class Permissions : public SignedIn, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(Permissions, CameraAndMicrophoneByOrigin) {
+    if (!GetParam().crmOrigin) {
+        QUrl foreign = server->url("/public/foreign-token");
+        foreign.setHost("localhost");
+        testing::waitFor(view->loadRequest(foreign));
+        ASSERT_TRUE(waitForReadyAt("/public/foreign-token"));
+    }
+    evaluate("navigator.mediaDevices.getUserMedia({audio: true, video: true})"
+             ".then(() => { window.__media = 'granted'; })"
+             ".catch(e => { window.__media = 'error: ' + e.name; }); 0");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__media || ''") != ""; }));
+    EXPECT_EQ(evaluate("window.__media"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, Permissions,
+    ::testing::Values(PermissionCase{"CrmOriginGranted", true, "granted"},
+                      PermissionCase{"OtherOriginDenied", false, "error: NotAllowedError"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebViewTest, MainFrameHttpErrorAndUnreachableServer) {
+    testing::waitFor(view->loadRequest(server->url("/status/500")));
+    ASSERT_TRUE(waitForReadyAt("/status/500"));
+    EXPECT_EQ(state->lastError(), QString("Request failed with status 500."));
+    testing::waitFor(view->loadRequest(QUrl("http://127.0.0.1:9/")));
+    ASSERT_TRUE(waitUntil([&] { return state->statusText() == "Ready" && state->lastError() &&
+                                       !state->lastError()->contains("500"); }));
+    EXPECT_EQ(recordsOfType("page_error").back()["url"], "http://127.0.0.1:9/");
+}
+
+TEST_F(SignedIn, BrokenSubResourcesNeverReachTheController) {
+    testing::waitFor(view->loadRequest(server->url("/crm/broken-resources")));
+    ASSERT_TRUE(waitForReadyAt("/crm/broken-resources"));
+    EXPECT_FALSE(state->lastError());
+    EXPECT_TRUE(recordsOfType("page_error").empty());
+}
+
+} // namespace
+} // namespace mivo::testing
