@@ -1,0 +1,85 @@
+#include "app_module_api.h"
+
+#include "crm_web_view.h"
+#include "desktop_crm_shell_state.h"
+#include "facility_registration.h"
+#include "mivo_crm_desktop_app.h"
+#include "network_http_client.h"
+#include "qt_window_manager.h"
+#include "window_setup.h"
+
+#include "qt/desktop_services_launcher.h"
+#include "qt/embedded_version_provider.h"
+#include "qt/system_platform_info.h"
+#include "qt/xdg_directory_provider.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#define MIVO_MODULE_EXPORT __attribute__((visibility("default")))
+
+namespace mivo {
+namespace {
+
+// The module lives as long as the process; so do its facilities and window manager.
+Facilities& moduleFacilities() {
+    static Facilities facilities{
+        .versionProvider = nullptr,
+        .directoryProvider = nullptr,
+        .urlLauncher = nullptr,
+        .platformInfo = std::make_shared<SystemPlatformInfo>(),
+        .clock = std::make_shared<SystemClock>(),
+        .httpClient = std::make_shared<NetworkHttpClient>(),
+    };
+    return facilities;
+}
+
+std::unique_ptr<QtWindowManager>& moduleWindowManager() {
+    static std::unique_ptr<QtWindowManager> windowManager;
+    return windowManager;
+}
+
+QCoro::Task<> startApplication(MivoEngineContext context) {
+    auto& windowManager = moduleWindowManager();
+    windowManager = std::make_unique<QtWindowManager>(context.window);
+    co_await windowManager->ensureInitialized();
+    // Not awaited: the first frames are drawn while the window is being set up.
+    runWindowSetup(*windowManager);
+
+    auto directories = moduleFacilities().directoryProvider;
+    auto* root = new MivoCrmDesktopApp(
+        moduleFacilities(),
+        [directories](DesktopCrmShellState& state) -> QWidget* {
+            std::optional<std::filesystem::path> storage;
+            if (directories) storage = directories->applicationSupportFolder();
+            return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage);
+        },
+        context.view);
+    auto* layout = new QVBoxLayout(context.view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+}
+
+} // namespace
+} // namespace mivo
+
+extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
+    using namespace mivo;
+    FacilityFactories factories{
+        // The web view is made by the screen; registering it only checks it can exist.
+        .webView = [] {},
+        // Registered and never used.
+        .desktopNotifications = [] {},
+        .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },
+        .directoryProvider = [] { return std::make_shared<XdgDirectoryProvider>(); },
+        .urlLauncher = [] { return std::make_shared<DesktopServicesLauncher>(); },
+    };
+    registerFacilities(factories, moduleFacilities());
+}
+
+extern "C" MIVO_MODULE_EXPORT void mivo_app_main(const MivoEngineContext* context) {
+    if (!context || !context->view || !context->window) {
+        return;
+    }
+    mivo::startApplication(*context);
+}
