@@ -1,8 +1,15 @@
 #include "desktop_crm_shell_state.h"
 
+#include "navigator_key.h"
+#include "snack_bar.h"
+
 namespace mivo {
 
-// Replaced by the main screen's message bar.
-void DesktopCrmShellState::showSnack(const QString&) {}
+void DesktopCrmShellState::showSnack(const QString& message) {
+    Q_EMIT snackRequested(message);
+    if (QWidget* root = navigatorKey().root()) {
+        SnackBar::present(*root, message);
+    }
+}
 
 } // namespace mivo

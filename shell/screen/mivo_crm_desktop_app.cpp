@@ -1,0 +1,38 @@
+#include "mivo_crm_desktop_app.h"
+
+#include "app_theme.h"
+#include "desktop_crm_shell.h"
+#include "desktop_crm_shell_state.h"
+#include "navigator_key.h"
+
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace mivo {
+
+MivoCrmDesktopApp::MivoCrmDesktopApp(Facilities facilities, const WebViewFactory& makeWebView,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    applyAppTheme();
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(english);
+    setLocale(english);
+    setWindowTitle(QStringLiteral("Mivo CRM"));
+
+    m_state = std::make_unique<DesktopCrmShellState>(std::move(facilities));
+    QWidget* webView = makeWebView ? makeWebView(*m_state) : nullptr;
+    m_shell = new DesktopCrmShell(*m_state, webView, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_shell);
+
+    navigatorKey().attach(this);
+}
+
+MivoCrmDesktopApp::~MivoCrmDesktopApp() {
+    m_state->detachScreen();
+    // The screen and the web view in it talk to the controller: they go first.
+    delete m_shell;
+}
+
+} // namespace mivo

@@ -1,0 +1,10 @@
+#include "navigator_key.h"
+
+namespace mivo {
+
+NavigatorKey& navigatorKey() {
+    static NavigatorKey key;
+    return key;
+}
+
+} // namespace mivo

@@ -1,0 +1,99 @@
+#include "page_error_view.h"
+
+#include "app_theme.h"
+#include "line_icons.h"
+#include "logo_tile.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace mivo {
+
+namespace {
+
+QLabel* makeCardText(const QString& text, const QFont& font, const QColor& colour,
+                     QWidget* parent) {
+    // Plain text: the message comes from the web engine and may hold markup.
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+PageErrorView::PageErrorView(const QString& message, std::function<void()> onRetry, QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("errorCard"));
+    card->setFixedWidth(kCardWidth);
+    card->setStyleSheet(QStringLiteral("QFrame#errorCard { background: white; border: 1px solid %1;"
+                                       " border-radius: 16px; }")
+                            .arg(colours::cardBorder.name()));
+
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(0);
+    column->addWidget(new LogoTile(64, std::nullopt, card), 0, Qt::AlignLeft);
+    column->addSpacing(20);
+
+    const QColor textColour = palette().color(QPalette::WindowText);
+    auto* heading = makeCardText(QStringLiteral("CRM page open nahi ho paya"),
+                                 appFont(22, QFont::ExtraBold), textColour, card);
+    heading->setObjectName(QStringLiteral("errorHeading"));
+    column->addWidget(heading);
+    column->addSpacing(8);
+
+    m_message = makeCardText(message, appFont(14), QColor(0x45, 0x51, 0x4A), card);
+    m_message->setObjectName(QStringLiteral("errorMessage"));
+    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(m_message);
+    column->addSpacing(24);
+
+    auto* retry = new QPushButton(lineIcon(LineIconShape::Refresh, Qt::white),
+                                  QStringLiteral("Try Again"), card);
+    retry->setObjectName(QStringLiteral("tryAgainButton"));
+    retry->setIconSize(QSize(18, 18));
+    retry->setFont(appFont(14, QFont::DemiBold));
+    styleFilledButton(*retry, colours::seed, Qt::white);
+    connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
+        if (onRetry) {
+            onRetry();
+        }
+    });
+    column->addWidget(retry, 0, Qt::AlignLeft);
+
+    auto* centred = new QHBoxLayout();
+    centred->addStretch();
+    centred->addWidget(card);
+    centred->addStretch();
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 24, 24, 24);
+    page->addStretch();
+    page->addLayout(centred);
+    page->addStretch();
+}
+
+void PageErrorView::setMessage(const QString& message) {
+    m_message->setText(message);
+}
+
+QString PageErrorView::message() const {
+    return m_message->text();
+}
+
+void PageErrorView::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), colours::pageBackground);
+}
+
+} // namespace mivo

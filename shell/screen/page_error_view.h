@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace mivo {
+
+// Covers the page after a main-page failure: a card with the logo, the heading, the message
+// and a way to try again.
+class PageErrorView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCardWidth = 560;
+
+    PageErrorView(const QString& message, std::function<void()> onRetry, QWidget* parent = nullptr);
+
+    void setMessage(const QString& message);
+    QString message() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_message;
+};
+
+} // namespace mivo

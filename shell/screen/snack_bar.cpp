@@ -1,0 +1,72 @@
+#include "snack_bar.h"
+
+#include "app_theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace mivo {
+
+namespace {
+const QColor kBarColour{0x2C, 0x33, 0x2E};
+const QColor kTextColour{0xEE, 0xF3, 0xEF};
+} // namespace
+
+SnackBar* SnackBar::present(QWidget& host, const QString& message) {
+    for (SnackBar* earlier : host.findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
+        delete earlier;
+    }
+    auto* bar = new SnackBar(host, message);
+    bar->placeAtBottom();
+    bar->raise();
+    bar->show();
+    bar->m_timer.start();
+    return bar;
+}
+
+SnackBar::SnackBar(QWidget& host, const QString& message) : QWidget(&host) {
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_message = new QLabel(message, this);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setFont(appFont(14));
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, kTextColour);
+    m_message->setPalette(palette);
+    setAccessibleName(message);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 14, 24, 14);
+    row->addWidget(m_message);
+
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kDisplayTime);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        hide();
+        deleteLater();
+    });
+    host.installEventFilter(this);
+}
+
+void SnackBar::placeAtBottom() {
+    const QWidget& host = *parentWidget();
+    const int barHeight = layout()->heightForWidth(host.width());
+    const int height = barHeight > 0 ? barHeight : sizeHint().height();
+    setGeometry(0, host.height() - height, host.width(), height);
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        placeAtBottom();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), kBarColour);
+}
+
+} // namespace mivo

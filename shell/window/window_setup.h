@@ -1,0 +1,21 @@
+#pragma once
+
+#include "window_manager.h"
+
+namespace mivo {
+
+inline constexpr QSizeF kStartWindowSize{1280, 820};
+inline constexpr QSizeF kMinimumWindowSize{1024, 700};
+inline constexpr char kWindowTitle[] = "Mivo CRM";
+
+// Brings the host's window into its starting shape, then shows and focuses it. Each step
+// waits for the one before; the first one that throws ends the setup there (nothing later,
+// showing included, happens) and its exception leaves this task. Safe to start without
+// awaiting it, as long as the window manager outlives it.
+QCoro::Task<> runWindowSetup(WindowManager& windowManager);
+
+// Moves the window, at its current size, to the centre of the display under the pointer.
+// Throws FacilityError when the screen information is incomplete.
+QCoro::Task<> centreWindow(WindowManager& windowManager);
+
+} // namespace mivo

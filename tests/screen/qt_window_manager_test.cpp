@@ -1,0 +1,59 @@
+#include "fakes.h"
+#include "qt_window_manager.h"
+#include "window_setup.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace mivo {
+namespace {
+
+TEST(QtWindowManager, SetupGivesTheWidgetItsStartingShape) {
+    QWidget window;
+    window.showMaximized();
+    QtWindowManager manager(&window);
+    testing::waitFor(runWindowSetup(manager));
+
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), "Mivo CRM");
+    EXPECT_EQ(window.frameGeometry().size(), QSize(1280, 820));
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.frameGeometry().center(), visible.center())
+        << "a single display holds or, as the primary, stands in for the pointer";
+}
+
+TEST(QtWindowManager, TheUserCannotShrinkTheWindowBelowTheMinimum) {
+    QWidget window;
+    QtWindowManager manager(&window);
+    testing::waitFor(runWindowSetup(manager));
+    window.resize(800, 500);
+    EXPECT_EQ(window.frameGeometry().size(), QSize(1024, 700));
+}
+
+TEST(QtWindowManager, ReportsTheDisplaysQtKnows) {
+    QWidget window;
+    QtWindowManager manager(&window);
+    const std::optional<Display> primary = testing::waitFor(manager.primaryDisplay());
+    const std::vector<Display> displays = testing::waitFor(manager.allDisplays());
+    ASSERT_TRUE(primary);
+    ASSERT_EQ(displays.size(), static_cast<std::size_t>(QGuiApplication::screens().size()));
+    const QScreen& screen = *QGuiApplication::primaryScreen();
+    EXPECT_EQ(primary->size, QSizeF(screen.geometry().size()));
+    EXPECT_EQ(primary->visiblePosition, QPointF(screen.availableGeometry().topLeft()));
+    EXPECT_EQ(primary->visibleSize, QSizeF(screen.availableGeometry().size()));
+    EXPECT_TRUE(testing::waitFor(manager.cursorScreenPoint()));
+}
+
+TEST(QtWindowManager, FailsOnceTheWindowIsGone) {
+    auto* window = new QWidget();
+    QtWindowManager manager(window);
+    delete window;
+    EXPECT_THROW(testing::waitFor(manager.size()), FacilityError);
+    EXPECT_THROW(testing::waitFor(runWindowSetup(manager)), FacilityError);
+}
+
+} // namespace
+} // namespace mivo
