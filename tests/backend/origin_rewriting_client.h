@@ -36,6 +36,7 @@ public:
     }
 
     void setOrigin(QUrl origin) { m_origin = std::move(origin); }
+    void setTimeoutCap(std::chrono::milliseconds cap) { m_timeoutCap = cap; }
 
     std::vector<Call> calls;
 
