@@ -15,6 +15,10 @@ struct BodyCase {
     std::string body;
 };
 
+void PrintTo(const BodyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class InstallSyncBody : public BackendFixture, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(InstallSyncBody, IsSentExactly) {
@@ -61,6 +65,10 @@ struct AnswerCase {
     int status;
     std::string record;
 };
+
+void PrintTo(const AnswerCase& row, std::ostream* out) {
+    *out << row.status;
+}
 
 class InstallSyncAnswer : public InstallSync, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -37,6 +37,10 @@ struct BodyCase {
     std::string body;
 };
 
+void PrintTo(const BodyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class IssueReportBody : public IssueReport, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(IssueReportBody, IsSentExactly) {
@@ -109,6 +113,10 @@ struct OutcomeCase {
     std::string record;
     QString message;
 };
+
+void PrintTo(const OutcomeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class IssueReportOutcome : public IssueReport, public ::testing::WithParamInterface<OutcomeCase> {};
 

@@ -77,6 +77,10 @@ struct StatusCase {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+void PrintTo(const StatusCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class NetworkClientStatus : public NetworkClient, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(NetworkClientStatus, TheStatusCodeIsTheOutcome) {
@@ -101,6 +105,10 @@ struct RedirectCase {
     std::size_t requests;
     std::string lastMethod;
 };
+
+void PrintTo(const RedirectCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class NetworkClientRedirect : public NetworkClient,
                               public ::testing::WithParamInterface<RedirectCase> {};
