@@ -12,7 +12,7 @@ const QColor kSegment{0x1E, 0x9A, 0x55};
 const QColor kTrack{0xCD, 0xEB, 0xD8};
 } // namespace
 
-ActivityBar::ActivityBar(QWidget* parent) : QWidget(parent) {
+ActivityBar::ActivityBar(QWidget* parent) : QWidget(parent), m_sweep(this) {
     setFixedHeight(kHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);

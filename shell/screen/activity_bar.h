@@ -20,6 +20,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A child, so that pictures of the screen can hold it at one moment.
     QVariantAnimation m_sweep;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QStyleFactory>
 
 namespace mivo {
 
@@ -71,7 +70,7 @@ QFont appFont(int pixelSize, QFont::Weight weight) {
 }
 
 void applyAppTheme() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(paletteFromSeed(colours::seed, colours::pageBackground));
     QApplication::setFont(appFont());
 }

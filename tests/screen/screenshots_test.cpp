@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace mivo {
 namespace {
@@ -65,6 +66,11 @@ protected:
 
     QImage save(const char* name) {
         QCoreApplication::processEvents();
+        // One moment of the loading bar's sweep, so the pictures come out the same every run.
+        if (auto* sweep = progressBar()->findChild<QVariantAnimation*>()) {
+            sweep->pause();
+            sweep->setCurrentTime(560);
+        }
         const QImage image = app->grab().toImage();
         const QDir folder(QStringLiteral(MIVO_SCREENSHOT_DIR));
         EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
