@@ -1,0 +1,121 @@
+#include "application_support_folder.h"
+#include "executable_path.h"
+#include "test_files.h"
+#include "wide_text.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+namespace mivo::win32 {
+namespace {
+
+using test::besideTests;
+using test::folderExists;
+
+struct FolderCase {
+    const char* name;
+    std::wstring executable;
+    std::string subfolder; // UTF-8
+};
+
+class ApplicationSupportFolderTest : public testing::TestWithParam<FolderCase> {
+protected:
+    // Not there yet: the roaming folder is created along with the rest.
+    std::wstring roaming() const { return scratch.path() + L"\\Roaming"; }
+
+    test::ScratchFolder scratch;
+};
+
+TEST_P(ApplicationSupportFolderTest, JoinsTheCleanedNamesAndCreatesTheFolder) {
+    const FolderCase& row = GetParam();
+    const std::wstring expected = roaming() + L"\\" + toWide(row.subfolder);
+    EXPECT_EQ(toUtf8(applicationSupportFolder(roaming(), besideTests(row.executable))),
+              toUtf8(expected));
+    EXPECT_TRUE(folderExists(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Executables, ApplicationSupportFolderTest,
+    testing::Values(
+        FolderCase{"HostExecutable", L"MivoCRM.exe", "Mivo CRM\\Mivo CRM Desktop"},
+        // Company from the Windows-1252 table, product from the Unicode one; both cleaned.
+        FolderCase{"ForbiddenCharactersSpacesAndDots", L"odd_names_probe.exe",
+                   "Mivo_ _CRM_\\B\xC3\xBCr\xC3\xB8_Desk_top__"},
+        // The names do not need the translation list.
+        FolderCase{"NoTranslationList", L"no_translation_probe.exe", "Mivo CRM\\Untranslated"},
+        FolderCase{"NoVersionResource", L"platform_win32_tests.exe", "platform_win32_tests"},
+        FolderCase{"MissingExecutableByItsName", L"ghost.app.exe", "ghost.app"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FolderNamesTest, UsEnglishWindows1252FirstThenUnicode) {
+    const FolderNames names = readFolderNames(besideTests(L"odd_names_probe.exe"));
+    EXPECT_EQ(names.companyName, "Mivo: <CRM>   ");
+    EXPECT_EQ(names.productName, "B\xC3\xBCr\xC3\xB8/Desk|top?*... ");
+}
+
+TEST(FolderNamesTest, ExecutableWithoutVersionResourceHasNone) {
+    const FolderNames names = readFolderNames(besideTests(L"platform_win32_tests.exe"));
+    EXPECT_FALSE(names.companyName);
+    EXPECT_FALSE(names.productName);
+}
+
+TEST(ExecutableStemTest, DropsFolderAndLastExtension) {
+    EXPECT_EQ(executableStem(L"C:\\Program Files\\Mivo\\MivoCRM.exe"), L"MivoCRM");
+    EXPECT_EQ(executableStem(L"C:\\tools.d\\my.tool.exe"), L"my.tool");
+    EXPECT_EQ(executableStem(L"C:\\tools.d\\tool"), L"tool");
+}
+
+// The subfolder of the test executable is "\platform_win32_tests": 21 characters.
+class PathLengthTest : public testing::Test {
+protected:
+    // A roaming folder below the scratch folder whose application-support path is `length`
+    // characters long; made of several levels, since one name may have only 255 characters.
+    std::wstring roamingFor(std::size_t length) const {
+        const std::size_t subfolder = 21;
+        std::wstring roaming = scratch.path();
+        std::size_t missing = length - subfolder - roaming.size();
+        while (missing > 0) {
+            // A backslash and up to 100 letters; never a last level of a backslash alone.
+            std::size_t level = std::min<std::size_t>(missing, 101);
+            if (missing - level == 1) {
+                --level;
+            }
+            roaming += L"\\" + std::wstring(level - 1, L'r');
+            missing -= level;
+        }
+        return roaming;
+    }
+
+    test::ScratchFolder scratch;
+    const std::wstring executable = besideTests(L"platform_win32_tests.exe");
+};
+
+TEST_F(PathLengthTest, CreatedUpTo260Characters) {
+    const std::wstring folder = applicationSupportFolder(roamingFor(260), executable);
+    ASSERT_EQ(folder.size(), 260u);
+    EXPECT_TRUE(folderExists(folder));
+}
+
+TEST_F(PathLengthTest, LongerPathHandedOutWithoutCreating) {
+    const std::wstring roaming = roamingFor(261);
+    const std::wstring folder = applicationSupportFolder(roaming, executable);
+    ASSERT_EQ(folder.size(), 261u);
+    EXPECT_EQ(folder, roaming + L"\\platform_win32_tests");
+    EXPECT_FALSE(folderExists(folder));
+    EXPECT_FALSE(folderExists(roaming));
+}
+
+TEST(UsersRoamingFolderTest, RunningExecutableGetsItsFolderThere) {
+    const std::optional<std::wstring> roaming = roamingAppDataFolder();
+    ASSERT_TRUE(roaming);
+    const std::wstring expected = *roaming + L"\\platform_win32_tests";
+    RemoveDirectoryW(expected.c_str());
+
+    EXPECT_EQ(applicationSupportFolder(), expected);
+    EXPECT_TRUE(folderExists(expected));
+    RemoveDirectoryW(expected.c_str());
+}
+
+} // namespace
+} // namespace mivo::win32
