@@ -15,7 +15,8 @@ QCoro::Task<> DesktopCrmShellState::syncDesktopInstall() {
     struct ClearFlag {
         QPointer<DesktopCrmShellState> state;
         ~ClearFlag() {
-            if (state) state->m_installSyncRunning = false;
+            if (state)
+                state->m_installSyncRunning = false;
         }
     } clearFlag{self};
 
@@ -24,13 +25,14 @@ QCoro::Task<> DesktopCrmShellState::syncDesktopInstall() {
         if (!m_facilities.platformInfo) {
             throw FacilityError("No platform information");
         }
-        const OrderedJson body = registrationBody(
-            *m_packageInfo, {m_facilities.platformInfo->hostName(),
-                             m_facilities.platformInfo->operatingSystemVersion()});
-        const int status = co_await sendBackendRequest(
-            m_facilities.httpClient, QString::fromLatin1(kInstallationPath), *m_apiToken, body,
-            kInstallSyncTimeout);
-        if (!self) co_return;
+        const OrderedJson body =
+            registrationBody(*m_packageInfo, {m_facilities.platformInfo->hostName(),
+                                              m_facilities.platformInfo->operatingSystemVersion()});
+        const int status = co_await sendBackendRequest(m_facilities.httpClient,
+                                                       QString::fromLatin1(kInstallationPath),
+                                                       *m_apiToken, body, kInstallSyncTimeout);
+        if (!self)
+            co_return;
         recordEvent("desktop_install_sync",
                     {{"status_code", status}, {"ok", isSuccessStatus(status)}});
     } catch (const std::exception& error) {

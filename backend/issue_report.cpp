@@ -11,7 +11,8 @@ QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
     QPointer<DesktopCrmShellState> self(this);
     // A refused token probe ends the report here, without a message.
     co_await syncTokenFromPage();
-    if (!self) co_return;
+    if (!self)
+        co_return;
     if (!m_apiToken || !m_packageInfo) {
         showSnack(QStringLiteral("Login ke baad report admin ko send hogi."));
         co_return;
@@ -20,7 +21,8 @@ QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
     std::optional<QString> failure;
     try {
         std::optional<QString> pageTitle = co_await readPageTitle();
-        if (!self) co_return;
+        if (!self)
+            co_return;
         if (!m_facilities.platformInfo) {
             throw FacilityError("No platform information");
         }
@@ -38,10 +40,11 @@ QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
                                             {m_facilities.platformInfo->hostName(),
                                              m_facilities.platformInfo->operatingSystemVersion()},
                                             m_activityLog);
-        const int status =
-            co_await sendBackendRequest(m_facilities.httpClient, QString::fromLatin1(kIssueReportPath),
-                                        *m_apiToken, body, kIssueReportTimeout);
-        if (!self) co_return;
+        const int status = co_await sendBackendRequest(m_facilities.httpClient,
+                                                       QString::fromLatin1(kIssueReportPath),
+                                                       *m_apiToken, body, kIssueReportTimeout);
+        if (!self)
+            co_return;
         recordEvent("desktop_issue_report", {{"status_code", status}});
         showSnack(isSuccessStatus(status)
                       ? QStringLiteral("Issue report admin ko send ho gayi.")

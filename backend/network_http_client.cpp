@@ -85,9 +85,11 @@ QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArra
     bool repeatPost = true;
     for (int redirects = 0;; ++redirects) {
         QNetworkReply* reply = repeatPost ? manager->post(request, body) : manager->get(request);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (!reply->isFinished()) {
-            co_await qCoro(reply, &QNetworkReply::finished, std::max(left, std::chrono::milliseconds(0)));
+            co_await qCoro(reply, &QNetworkReply::finished,
+                           std::max(left, std::chrono::milliseconds(0)));
         }
         // Finished counts even when the time-out fired in the same turn of the event loop.
         if (!reply->isFinished()) {

@@ -139,9 +139,10 @@ QWidget* ReportDialog::buildCard() {
     return card;
 }
 
+// Mapped rather than read from geometry(): on Windows the window is embedded in the host's.
 void ReportDialog::coverWindow() {
     if (m_window) {
-        setGeometry(m_window->geometry());
+        setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
     } else {
         resize(sizeHint());
     }

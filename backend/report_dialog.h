@@ -15,8 +15,8 @@ namespace mivo {
 class CheckboxRow;
 
 struct IssueType {
-    const char* value;  // sent to the CRM server
-    const char* label;  // shown in the dropdown
+    const char* value; // sent to the CRM server
+    const char* label; // shown in the dropdown
 };
 
 inline constexpr std::array<IssueType, 7> kIssueTypes{{

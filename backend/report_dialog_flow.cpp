@@ -1,5 +1,6 @@
 #include "desktop_crm_shell_state.h"
 
+#include "navigator_key.h"
 #include "report_dialog.h"
 
 #include <QApplication>
@@ -9,13 +10,18 @@
 namespace mivo {
 namespace {
 
-// The window the dialog darkens: the active one, else the first window on screen.
+// The window the dialog darkens: the root navigator's, else the active one, else the first
+// window on screen.
 QWidget* hostWindow() {
+    if (QWidget* root = navigatorKey().root()) {
+        return root->window();
+    }
     if (QWidget* active = QApplication::activeWindow()) {
         return active;
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->isWindow() && !widget->windowFlags().testFlag(Qt::Popup)) {
+        if (widget->isVisible() && widget->isWindow() &&
+            !widget->windowFlags().testFlag(Qt::Popup)) {
             return widget;
         }
     }
@@ -29,7 +35,8 @@ QCoro::Task<> DesktopCrmShellState::openReportDialog() {
     // Never open a modal dialog from inside the caller's callback (it may be the web engine's):
     // the event loop opens it.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self) co_return;
+    if (!self)
+        co_return;
 
     QPointer<ReportDialog> dialog = new ReportDialog(hostWindow());
     connect(dialog, &ReportDialog::titleMissing, this,
@@ -38,10 +45,12 @@ QCoro::Task<> DesktopCrmShellState::openReportDialog() {
     // Resumes once the dialog has closed; a dialog torn down with its window never resumes
     // this, which only happens when the application ends.
     co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog) co_return;
+    if (!dialog)
+        co_return;
     const std::optional<ReportDraft> draft = dialog->draft();
     dialog->deleteLater();
-    if (!self || !draft) co_return;
+    if (!self || !draft)
+        co_return;
 
     co_await sendReport(draft->issueType, draft->title, draft->description, draft->includeLogs);
 }

@@ -77,7 +77,8 @@ public:
     std::vector<std::string> recordsOfType(std::string_view prefix) const {
         std::vector<std::string> found;
         for (const auto& text : records()) {
-            if (text.starts_with(R"({"type":")" + std::string(prefix))) found.push_back(text);
+            if (text.starts_with(R"({"type":")" + std::string(prefix)))
+                found.push_back(text);
         }
         return found;
     }
@@ -86,7 +87,7 @@ public:
 
     static constexpr std::chrono::milliseconds kShortTimeout{300};
 
-    std::string token;  // empty: the page offers none
+    std::string token; // empty: the page offers none
     std::optional<std::string> pageTitle = "Leads";
     LoopbackServer server;
     std::shared_ptr<NetworkHttpClient> network = std::make_shared<NetworkHttpClient>();

@@ -10,7 +10,7 @@ using InstallSync = BackendFixture;
 
 struct BodyCase {
     const char* name;
-    std::optional<AppVersionInfo> version;  // nothing: the provider fails
+    std::optional<AppVersionInfo> version; // nothing: the provider fails
     std::string host;
     std::string body;
 };
@@ -94,9 +94,10 @@ TEST_F(InstallSync, ServerThatNeverAnswersIsAbandonedAfterTheTimeOut) {
     server.holdAnswers();
     token = "tok-1";
     finishLoad();
-    EXPECT_EQ(recordsOfType("desktop_install"),
-              std::vector<std::string>{
-                  R"j({"type":"desktop_install_sync_failed","error":"Request timed out after 300 ms"})j"});
+    EXPECT_EQ(
+        recordsOfType("desktop_install"),
+        std::vector<std::string>{
+            R"j({"type":"desktop_install_sync_failed","error":"Request timed out after 300 ms"})j"});
     EXPECT_FALSE(state->installSyncRunning());
     EXPECT_EQ(state->statusText(), "Ready") << "Ready follows the time-out";
     EXPECT_EQ(network->exchangesInFlight(), 1) << "the request goes on in the background";
@@ -139,7 +140,8 @@ TEST_F(InstallSync, LoadsWhileARegistrationWaitsSendNoSecondOne) {
 
 TEST_F(InstallSync, EveryLaterLoadRegistersAgain) {
     token = "tok-1";
-    for (int load = 0; load < 5; ++load) finishLoad();
+    for (int load = 0; load < 5; ++load)
+        finishLoad();
     EXPECT_EQ(server.requestCount(), 5u);
     EXPECT_EQ(recordsOfType("desktop_install_sync\"").size(), 5u);
 }

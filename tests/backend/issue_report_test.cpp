@@ -22,7 +22,8 @@ protected:
 
     std::vector<QString> shownMessages() const {
         std::vector<QString> messages;
-        for (const auto& arguments : *snacks) messages.push_back(arguments.at(0).toString());
+        for (const auto& arguments : *snacks)
+            messages.push_back(arguments.at(0).toString());
         return messages;
     }
 
@@ -47,8 +48,7 @@ TEST_P(IssueReportBody, IsSentExactly) {
     GetParam().prepare(*state);
     pageTitle = GetParam().pageTitle;
     token = "tok-1";
-    send(QStringLiteral("lead"), QStringLiteral("Lead page button"), GetParam().description,
-         false);
+    send(QStringLiteral("lead"), QStringLiteral("Lead page button"), GetParam().description, false);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -62,19 +62,22 @@ TEST_P(IssueReportBody, IsSentExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, IssueReportBody,
     ::testing::Values(
-        BodyCase{"CleanPage",
-                 [](DesktopCrmShellState& state) {
-                     state.handleLoadStarted(QUrl(QStringLiteral("http://127.0.0.1:8765/crm/leads?id=7")));
-                 },
-                 QString(), "Leads – मिवो",
-                 R"j({"issue_type":"lead","title":"Lead page button","description":"",)j"
-                 R"j("current_url":"http://127.0.0.1:8765/crm/leads?id=7","page_title":"Leads – मिवो",)j"
-                 R"j("app_version_name":"1.0.32","app_version_code":33,"device_name":"sales-pc",)j"
-                 R"j("os_version":"Windows 10 Pro 22H2","activity_logs":[],"last_error":null})j"},
+        BodyCase{
+            "CleanPage",
+            [](DesktopCrmShellState& state) {
+                state.handleLoadStarted(
+                    QUrl(QStringLiteral("http://127.0.0.1:8765/crm/leads?id=7")));
+            },
+            QString(), "Leads – मिवो",
+            R"j({"issue_type":"lead","title":"Lead page button","description":"",)j"
+            R"j("current_url":"http://127.0.0.1:8765/crm/leads?id=7","page_title":"Leads – मिवो",)j"
+            R"j("app_version_name":"1.0.32","app_version_code":33,"device_name":"sales-pc",)j"
+            R"j("os_version":"Windows 10 Pro 22H2","activity_logs":[],"last_error":null})j"},
         BodyCase{"FailedPageWithoutTitle",
                  [](DesktopCrmShellState& state) {
-                     state.handlePageError({QUrl(QStringLiteral("http://127.0.0.1:8765/crm/task")), true},
-                                           QStringLiteral("net::ERR_CONNECTION_RESET \"x\""));
+                     state.handlePageError(
+                         {QUrl(QStringLiteral("http://127.0.0.1:8765/crm/task")), true},
+                         QStringLiteral("net::ERR_CONNECTION_RESET \"x\""));
                  },
                  std::nullopt, std::nullopt,
                  R"j({"issue_type":"lead","title":"Lead page button","description":null,)j"
@@ -82,16 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                  R"j("app_version_name":"1.0.32","app_version_code":33,"device_name":"sales-pc",)j"
                  R"j("os_version":"Windows 10 Pro 22H2","activity_logs":[],)j"
                  R"j("last_error":"net::ERR_CONNECTION_RESET \"x\""})j"},
-        BodyCase{"UntitledPageAndLoneSurrogateInDescription", [](DesktopCrmShellState&) {},
-                 QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" pair"), "",
-                 R"j({"issue_type":"lead","title":"Lead page button","description":"half \ud83d pair",)j"
-                 R"j("current_url":"http://127.0.0.1:8765/login","page_title":"",)j"
-                 R"j("app_version_name":"1.0.32","app_version_code":33,"device_name":"sales-pc",)j"
-                 R"j("os_version":"Windows 10 Pro 22H2","activity_logs":[],"last_error":null})j"}),
+        BodyCase{
+            "UntitledPageAndLoneSurrogateInDescription", [](DesktopCrmShellState&) {},
+            QStringLiteral("half ") + QChar(0xD83D) + QStringLiteral(" pair"), "",
+            R"j({"issue_type":"lead","title":"Lead page button","description":"half \ud83d pair",)j"
+            R"j("current_url":"http://127.0.0.1:8765/login","page_title":"",)j"
+            R"j("app_version_name":"1.0.32","app_version_code":33,"device_name":"sales-pc",)j"
+            R"j("os_version":"Windows 10 Pro 22H2","activity_logs":[],"last_error":null})j"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IssueReport, CarriesTheNewest80RecordsNewestFirst) {
-    for (int n = 0; n < 150; ++n) state->recordEvent("test_step", {{"n", n}});
+    for (int n = 0; n < 150; ++n)
+        state->recordEvent("test_step", {{"n", n}});
     token = "tok-1";
     send();
 
@@ -103,7 +108,8 @@ TEST_F(IssueReport, CarriesTheNewest80RecordsNewestFirst) {
     for (int k = 1; k < 80; ++k) {
         EXPECT_EQ(logs[k]["n"], 150 - k) << "entry " << k;
     }
-    EXPECT_EQ(encodeJsonText(logs[1]), R"({"type":"test_step","at":"2025-03-04T09:05:07.000","n":149})")
+    EXPECT_EQ(encodeJsonText(logs[1]),
+              R"({"type":"test_step","at":"2025-03-04T09:05:07.000","n":149})")
         << "each record keeps its keys in their order";
 }
 
@@ -140,13 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"Unprocessable", [](IssueReport& t) { t.server.answerWith(422); },
                     R"({"type":"desktop_issue_report","status_code":422})",
                     QStringLiteral("Report send nahi hui: 422")},
-        OutcomeCase{"NoAnswer",
-                    [](IssueReport& t) {
-                        t.shortenTimeOuts();
-                        t.server.holdAnswers();
-                    },
-                    R"({"type":"desktop_issue_report_failed","error":"Request timed out after 300 ms"})",
-                    QStringLiteral("Report send error: Request timed out after 300 ms")},
+        OutcomeCase{
+            "NoAnswer",
+            [](IssueReport& t) {
+                t.shortenTimeOuts();
+                t.server.holdAnswers();
+            },
+            R"({"type":"desktop_issue_report_failed","error":"Request timed out after 300 ms"})",
+            QStringLiteral("Report send error: Request timed out after 300 ms")},
         OutcomeCase{"ConnectionRefused",
                     [](IssueReport& t) {
                         static testing::RefusingPort refusing;
@@ -204,7 +211,8 @@ TEST_F(IssueReport, TokenTravelsOnlyInTheAuthorizationHeader) {
         EXPECT_EQ(request.values("Authorization"), std::vector<std::string>{"Bearer " + secret});
         EXPECT_EQ(request.body.find(secret), std::string::npos) << request.path;
         for (const auto& [name, value] : request.headers) {
-            if (name != "Authorization") EXPECT_EQ(value.find(secret), std::string::npos) << name;
+            if (name != "Authorization")
+                EXPECT_EQ(value.find(secret), std::string::npos) << name;
         }
     }
     for (const auto& record : records()) {

@@ -31,7 +31,8 @@ bool sameName(std::string_view a, std::string_view b) {
 std::vector<std::string> ReceivedRequest::values(std::string_view name) const {
     std::vector<std::string> found;
     for (const auto& [key, value] : headers) {
-        if (sameName(key, name)) found.push_back(value);
+        if (sameName(key, name))
+            found.push_back(value);
     }
     return found;
 }
@@ -42,7 +43,7 @@ LoopbackServer::LoopbackServer() : m_scheme("http") {
 
 LoopbackServer::LoopbackServer(const TestCertificates& certificates) : m_scheme("https") {
     start(std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
-                                                certificates.serverKey.c_str()));
+                                               certificates.serverKey.c_str()));
 }
 
 void LoopbackServer::start(std::unique_ptr<httplib::Server> server) {
@@ -76,7 +77,8 @@ void LoopbackServer::start(std::unique_ptr<httplib::Server> server) {
             return;
         }
         response.status = m_status;
-        for (const auto& [name, value] : m_answerHeaders) response.set_header(name, value);
+        for (const auto& [name, value] : m_answerHeaders)
+            response.set_header(name, value);
         switch (m_mode) {
         case Mode::Answer:
             response.set_content(kAnswerBody, "application/json");
@@ -104,7 +106,8 @@ void LoopbackServer::start(std::unique_ptr<httplib::Server> server) {
     m_server->Get(".*", handler);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
-    while (!m_server->is_running()) std::this_thread::yield();
+    while (!m_server->is_running())
+        std::this_thread::yield();
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -119,7 +122,8 @@ void LoopbackServer::waitForRelease(std::unique_lock<std::mutex>& lock) {
 }
 
 QUrl LoopbackServer::origin() const {
-    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(QString::fromStdString(m_scheme)).arg(m_port));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2").arg(QString::fromStdString(m_scheme)).arg(m_port));
 }
 
 QUrl LoopbackServer::url(const QString& path) const {
@@ -128,7 +132,8 @@ QUrl LoopbackServer::url(const QString& path) const {
     return url;
 }
 
-void LoopbackServer::answerWith(int status, std::vector<std::pair<std::string, std::string>> headers) {
+void LoopbackServer::answerWith(int status,
+                                std::vector<std::pair<std::string, std::string>> headers) {
     std::lock_guard lock(m_mutex);
     m_status = status;
     m_answerHeaders = std::move(headers);
@@ -207,7 +212,8 @@ RefusingPort::RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
 }
 
 RefusingPort::~RefusingPort() {
-    if (m_socket >= 0) ::close(m_socket);
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 QUrl RefusingPort::url(const QString& path) const {

@@ -37,8 +37,8 @@ struct ReceivedRequest {
 //   /elsewhere answers 307 to the location given with redirectElsewhere().
 class LoopbackServer {
 public:
-    LoopbackServer();  // plain HTTP
-    explicit LoopbackServer(const TestCertificates& certificates);  // HTTPS
+    LoopbackServer();                                              // plain HTTP
+    explicit LoopbackServer(const TestCertificates& certificates); // HTTPS
     ~LoopbackServer();
 
     QUrl origin() const;

@@ -19,8 +19,8 @@ using testing::LoopbackServer;
 using namespace std::chrono_literals;
 
 constexpr auto kShortTimeout = 300ms;
-const QByteArray kBody(
-    R"json({"platform":"windows","device_label":"Büro-Rechner (Windows 10 Pro 22H2)"})json");
+const QByteArray
+    kBody(R"json({"platform":"windows","device_label":"Büro-Rechner (Windows 10 Pro 22H2)"})json");
 
 class NetworkClient : public ::testing::Test {
 protected:
@@ -61,12 +61,14 @@ TEST_F(NetworkClient, SendsTheThreeHeadersAndTheBodyWithItsLength) {
     EXPECT_TRUE(request.values("Transfer-Encoding").empty()) << "never chunked";
 
     // Besides the three, only what the HTTP client adds for the transfer itself.
-    const std::set<std::string> transport{"host", "content-length", "connection",
-                                          "accept-encoding", "accept-language", "user-agent"};
+    const std::set<std::string> transport{
+        "host", "content-length", "connection", "accept-encoding", "accept-language", "user-agent"};
     for (const auto& [name, value] : request.headers) {
         std::string lower = name;
-        std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (lower == "accept" || lower == "content-type" || lower == "authorization") continue;
+        std::ranges::transform(lower, lower.begin(),
+                               [](unsigned char c) { return std::tolower(c); });
+        if (lower == "accept" || lower == "content-type" || lower == "authorization")
+            continue;
         EXPECT_TRUE(transport.contains(lower)) << "unexpected header " << name << ": " << value;
     }
 }
@@ -81,7 +83,8 @@ void PrintTo(const StatusCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class NetworkClientStatus : public NetworkClient, public ::testing::WithParamInterface<StatusCase> {};
+class NetworkClientStatus : public NetworkClient,
+                            public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(NetworkClientStatus, TheStatusCodeIsTheOutcome) {
     server.answerWith(GetParam().status, GetParam().headers);
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, NetworkClientStatus,
     ::testing::Values(StatusCase{"Created", 201, {}}, StatusCase{"Ok", 200, {}},
                       StatusCase{"Unauthorized", 401, {}},
-                      StatusCase{"UnauthorizedWithChallenge", 401, {{"WWW-Authenticate", "Bearer"}}},
+                      StatusCase{
+                          "UnauthorizedWithChallenge", 401, {{"WWW-Authenticate", "Bearer"}}},
                       StatusCase{"Unprocessable", 422, {}}, StatusCase{"ServerError", 500, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -101,7 +105,7 @@ struct RedirectCase {
     const char* name;
     int redirectStatus;
     const char* path;
-    std::variant<int, std::string> outcome;  // status code or failure text
+    std::variant<int, std::string> outcome; // status code or failure text
     std::size_t requests;
     std::string lastMethod;
 };
@@ -133,14 +137,13 @@ TEST_P(NetworkClientRedirect, FollowsAtMostFiveWithinTheOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chains, NetworkClientRedirect,
-    ::testing::Values(
-        RedirectCase{"FiveTemporary", 307, "/hop/5", 201, 6, "POST"},
-        RedirectCase{"FivePermanent", 308, "/hop/5", 201, 6, "POST"},
-        RedirectCase{"FoundRepeatsThePost", 302, "/hop/2", 201, 3, "POST"},
-        RedirectCase{"MovedRepeatsThePost", 301, "/hop/1", 201, 2, "POST"},
-        RedirectCase{"SeeOtherFetchesWithGet", 303, "/hop/1", 201, 2, "GET"},
-        RedirectCase{"SixAreTooMany", 307, "/hop/6", std::string("Too many redirects"), 6,
-                     "POST"}),
+    ::testing::Values(RedirectCase{"FiveTemporary", 307, "/hop/5", 201, 6, "POST"},
+                      RedirectCase{"FivePermanent", 308, "/hop/5", 201, 6, "POST"},
+                      RedirectCase{"FoundRepeatsThePost", 302, "/hop/2", 201, 3, "POST"},
+                      RedirectCase{"MovedRepeatsThePost", 301, "/hop/1", 201, 2, "POST"},
+                      RedirectCase{"SeeOtherFetchesWithGet", 303, "/hop/1", 201, 2, "GET"},
+                      RedirectCase{"SixAreTooMany", 307, "/hop/6",
+                                   std::string("Too many redirects"), 6, "POST"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded against: a redirect carrying the bearer token to another server.

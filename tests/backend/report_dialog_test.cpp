@@ -1,5 +1,6 @@
 #include "backend_fixture.h"
 #include "checkbox_row.h"
+#include "navigator_key.h"
 #include "report_dialog.h"
 
 #include <QAbstractItemView>
@@ -29,12 +30,16 @@ public:
     }
 
     void TearDown() override {
-        if (auto* open = dialog()) open->reject();
-        if (flow) testing::waitFor(std::move(*flow));
+        if (auto* open = dialog())
+            open->reject();
+        if (flow)
+            testing::waitFor(std::move(*flow));
         BackendFixture::TearDown();
     }
 
-    ReportDialog* dialog() const { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); }
+    ReportDialog* dialog() const {
+        return qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+    }
 
     ReportDialog* openDialog() {
         flow.emplace(state->openReportDialog());
@@ -63,7 +68,8 @@ public:
         auto* description = field<QPlainTextEdit>("description");
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0) QTest::keyClick(description, Qt::Key_Return);
+            if (i > 0)
+                QTest::keyClick(description, Qt::Key_Return);
             QTest::keyClicks(description, lines[i]);
         }
     }
@@ -96,7 +102,8 @@ public:
 
     std::optional<nlohmann::ordered_json> sentBody() const {
         const auto requests = server.requests();
-        if (requests.size() != 1) return std::nullopt;
+        if (requests.size() != 1)
+            return std::nullopt;
         return parseJsonText(requests[0].body);
     }
 
@@ -139,6 +146,20 @@ TEST_F(ReportDialogFlow, OpensModallyOverTheWindowWithAFreshFormEachTime) {
     expectFreshForm();
 }
 
+TEST_F(ReportDialogFlow, CoversTheRootNavigatorsWindowRatherThanTheActiveOne) {
+    QWidget shellWindow;
+    shellWindow.setGeometry(40, 30, 1024, 700);
+    auto* root = new QWidget(&shellWindow);
+    shellWindow.show();
+    navigatorKey().attach(root);
+    ASSERT_TRUE(openDialog());
+    EXPECT_EQ(dialog()->parentWidget(), &shellWindow);
+    EXPECT_EQ(dialog()->geometry(), shellWindow.geometry());
+    click("cancelButton");
+    finishFlow();
+    navigatorKey().attach(nullptr);
+}
+
 struct SendCase {
     const char* name;
     std::function<void(ReportDialogFlow&)> fill;
@@ -165,36 +186,39 @@ TEST_P(ReportDialogSend, SendsWhatTheUserConfirmed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ReportDialogSend,
-    ::testing::Values(
-        SendCase{"TrimmedTitleAndDescription",
-                 [](ReportDialogFlow& t) {
-                     t.typeTitle(QStringLiteral("  Lead page  broken  "));
-                     t.typeDescription(QStringLiteral("\n  steps here \n"));
-                 },
-                 [](const nlohmann::ordered_json& body) {
-                     EXPECT_EQ(body["issue_type"], "other");
-                     EXPECT_EQ(body["title"], "Lead page  broken");
-                     EXPECT_EQ(body["description"], "steps here");
-                     EXPECT_FALSE(body["activity_logs"].empty()) << "logs are included at first";
-                 }},
-        SendCase{"IncludeLogsUnticked",
-                 [](ReportDialogFlow& t) {
-                     t.typeTitle(QStringLiteral("No logs"));
-                     QTest::mouseClick(t.dialog()->findChild<QLabel*>(QStringLiteral("rowSubtitle")),
-                                       Qt::LeftButton);
-                 },
-                 [](const nlohmann::ordered_json& body) {
-                     EXPECT_EQ(body["activity_logs"], nlohmann::ordered_json::array());
-                     EXPECT_EQ(body["description"], "") << "nothing typed is empty text";
-                 }},
-        SendCase{"SlowApp",
-                 [](ReportDialogFlow& t) {
-                     t.chooseIssueType(5);
-                     t.typeTitle(QStringLiteral("Slow"));
-                 },
-                 [](const nlohmann::ordered_json& body) {
-                     EXPECT_EQ(body["issue_type"], "slow_app");
-                 }}),
+    ::testing::Values(SendCase{"TrimmedTitleAndDescription",
+                               [](ReportDialogFlow& t) {
+                                   t.typeTitle(QStringLiteral("  Lead page  broken  "));
+                                   t.typeDescription(QStringLiteral("\n  steps here \n"));
+                               },
+                               [](const nlohmann::ordered_json& body) {
+                                   EXPECT_EQ(body["issue_type"], "other");
+                                   EXPECT_EQ(body["title"], "Lead page  broken");
+                                   EXPECT_EQ(body["description"], "steps here");
+                                   EXPECT_FALSE(body["activity_logs"].empty())
+                                       << "logs are included at first";
+                               }},
+                      SendCase{"IncludeLogsUnticked",
+                               [](ReportDialogFlow& t) {
+                                   t.typeTitle(QStringLiteral("No logs"));
+                                   QTest::mouseClick(t.dialog()->findChild<QLabel*>(
+                                                         QStringLiteral("rowSubtitle")),
+                                                     Qt::LeftButton);
+                               },
+                               [](const nlohmann::ordered_json& body) {
+                                   EXPECT_EQ(body["activity_logs"],
+                                             nlohmann::ordered_json::array());
+                                   EXPECT_EQ(body["description"], "")
+                                       << "nothing typed is empty text";
+                               }},
+                      SendCase{"SlowApp",
+                               [](ReportDialogFlow& t) {
+                                   t.chooseIssueType(5);
+                                   t.typeTitle(QStringLiteral("Slow"));
+                               },
+                               [](const nlohmann::ordered_json& body) {
+                                   EXPECT_EQ(body["issue_type"], "slow_app");
+                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportDialogFlow, BlankTitleIsRefusedAndTheFormStays) {
@@ -264,9 +288,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, ReportDialogDismiss,
                                            Dismissal::ClickOutside),
                          [](const auto& info) {
                              switch (info.param) {
-                             case Dismissal::Cancel: return "Cancel";
-                             case Dismissal::Escape: return "Escape";
-                             case Dismissal::ClickOutside: return "ClickOutside";
+                             case Dismissal::Cancel:
+                                 return "Cancel";
+                             case Dismissal::Escape:
+                                 return "Escape";
+                             case Dismissal::ClickOutside:
+                                 return "ClickOutside";
                              }
                              return "";
                          });

@@ -25,31 +25,32 @@ QStringList keyOptions() {
 TestCertificates::TestCertificates() {
     const QString dir = folder.path();
     QFile extensions(folder.filePath(QStringLiteral("server.ext")));
-    if (!extensions.open(QIODevice::WriteOnly)) return;
+    if (!extensions.open(QIODevice::WriteOnly))
+        return;
     extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
                      "basicConstraints=CA:FALSE\n"
                      "keyUsage=digitalSignature,keyEncipherment\n"
                      "extendedKeyUsage=serverAuth\n");
     extensions.close();
 
-    made = runOpenssl(dir, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} +
-                               keyOptions() +
-                               QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                           QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                           QStringLiteral("-days"), QStringLiteral("2"),
-                                           QStringLiteral("-subj"),
-                                           QStringLiteral("/CN=Mivo Test CA")}) &&
-           runOpenssl(dir, QStringList{QStringLiteral("req")} + keyOptions() +
-                               QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                           QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                           QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) &&
-           runOpenssl(dir, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                            QStringLiteral("server.csr"), QStringLiteral("-CA"),
-                            QStringLiteral("ca.pem"), QStringLiteral("-CAkey"),
-                            QStringLiteral("ca.key"), QStringLiteral("-CAcreateserial"),
-                            QStringLiteral("-out"), QStringLiteral("server.pem"),
-                            QStringLiteral("-days"), QStringLiteral("2"),
-                            QStringLiteral("-extfile"), QStringLiteral("server.ext")});
+    made = runOpenssl(
+               dir, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + keyOptions() +
+                        QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                                    QStringLiteral("-out"), QStringLiteral("ca.pem"),
+                                    QStringLiteral("-days"), QStringLiteral("2"),
+                                    QStringLiteral("-subj"), QStringLiteral("/CN=Mivo Test CA")}) &&
+           runOpenssl(dir,
+                      QStringList{QStringLiteral("req")} + keyOptions() +
+                          QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                      QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                      QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}) &&
+           runOpenssl(dir,
+                      {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                       QStringLiteral("server.csr"), QStringLiteral("-CA"),
+                       QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                       QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                       QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-extfile"), QStringLiteral("server.ext")});
     caCertificate = folder.filePath(QStringLiteral("ca.pem")).toStdString();
     serverCertificate = folder.filePath(QStringLiteral("server.pem")).toStdString();
     serverKey = folder.filePath(QStringLiteral("server.key")).toStdString();
