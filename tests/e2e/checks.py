@@ -1,0 +1,104 @@
+"""Checks of the records a run leaves: the program's log file and the server's state file."""
+import json
+import os
+
+from harness import Failure
+
+
+def expect(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+def navigation(kind, path):
+    return lambda r: r["type"] == kind and r.get("url", "").split("?")[0].endswith(path)
+
+
+def check_log_lines(h):
+    with open(h.log_file, encoding="utf-8") as log:
+        lines = log.read().split("\n")
+    expect(lines[-1] == "", "the log file does not end with a newline")
+    for number, line in enumerate(lines[:-1], 1):
+        try:
+            record = json.loads(line)
+        except ValueError as error:
+            raise Failure(f"log line {number} is not JSON: {error}: {line[:200]}")
+        expect(list(record)[:2] == ["type", "at"], f"log line {number} starts with {list(record)[:2]}")
+    print(f"   {len(lines) - 1} log lines, each a record starting with type, at")
+
+
+def field(name, value):
+    return lambda r: r.get(name) == value
+
+
+def check_log_story(h):
+    """The records of the whole run, in the order the steps made them."""
+    origin = h.origin
+    story = [
+        ("sign-in page loaded", navigation("navigation_done", "/login")),
+        ("click on Sign in", lambda r: r["type"] == "click" and r.get("id") == "sign-in"),
+        ("dashboard loaded", navigation("navigation_done", "/crm/home")),
+        ("token detected", lambda r: r["type"] == "session" and r["status"] == "token_detected"),
+        ("installation registered", lambda r: r["type"] == "desktop_install_sync"
+         and r["status_code"] == 201),
+        ("click on Save lead", lambda r: r["type"] == "click" and r.get("id") == "save-lead"),
+        ("click on the tel: link", lambda r: r["type"] == "click"
+         and r.get("href") == "tel:+911234567890"),
+        ("issue report sent", lambda r: r["type"] == "desktop_issue_report"
+         and r["status_code"] == 201),
+        ("click on Leads", lambda r: r["type"] == "click"
+         and r.get("href") == origin + "/crm/leads"),
+        ("leads loaded", navigation("navigation_done", "/crm/leads")),
+        ("Open CRM loaded the dashboard", navigation("navigation_done", "/crm/home")),
+        ("Refresh started", navigation("navigation_start", "/crm/home")),
+        ("Refresh loaded", navigation("navigation_done", "/crm/home")),
+        ("Refresh with the CRM down", navigation("navigation_start", "/crm/home")),
+        ("the page error", lambda r: r["type"] == "page_error"
+         and r["error"] == "net::ERR_CONNECTION_REFUSED" and r["url"] == origin + "/crm/home"),
+        ("Try Again started", navigation("navigation_start", "/crm/home")),
+        ("Try Again loaded", navigation("navigation_done", "/login")),
+    ]
+    records = h.log_records()
+    position = 0
+    for name, matches in story:
+        while position < len(records) and not matches(records[position]):
+            position += 1
+        expect(position < len(records), f"the log file lacks, in order: {name}")
+        position += 1
+    unwanted = [r for r in records if r["type"] == "desktop_issue_report_failed"
+                or r.get("url", "").startswith("tel:")]
+    expect(not unwanted, f"unexpected records: {unwanted}")
+    print(f"   the log file tells the run's story in order ({len(story)} steps)")
+
+
+def check_server_records(h):
+    with open(h.state_file, encoding="utf-8") as state:
+        records = [json.loads(line) for line in state]
+    for number, record in enumerate(records, 1):
+        expect(record["passed"] and not record["problems"],
+               f"server record {number} ({record['endpoint']}): {record['problems']}")
+        expect(record["answer"]["status"] == 201, f"server record {number}: {record['answer']}")
+        headers = record["headers"]
+        expect(headers["accept"] == "application/json" and headers["content_type"]
+               == "application/json" and headers["transfer_encoding"] is None,
+               f"server record {number} headers: {headers}")
+    print(f"   {len(records)} server records, each with the right form and answered 201")
+
+
+def check_token_nowhere(h, token):
+    places = {"the log file": h.log_file, "the program's stdout": h.program_out,
+              "the program's stderr": h.program_err, "the server's state file": h.state_file,
+              "the launcher's record": h.launched_file}
+    for name, path in places.items():
+        if os.path.exists(path):
+            with open(path, "rb") as data:
+                expect(token.encode() not in data.read(), f"the API token appears in {name}")
+    with open(h.state_file, encoding="utf-8") as state:
+        records = [json.loads(line) for line in state]
+    endpoints = {record["endpoint"] for record in records}
+    expect(endpoints == {"/api/mobile/app-installation", "/api/desktop/issue-reports"},
+           f"API requests in the state file: {endpoints}")
+    for record in records:
+        expect(record["authorization"] == "matched", f"authorization {record['authorization']}")
+        expect("[token]" not in record["body"], "a request body carried the token")
+    print(f"   the token is only in the Authorization headers ({len(records)} requests, all matched)")

@@ -1,0 +1,152 @@
+"""Processes of one end-to-end run: X server, window manager, CRM server, the program."""
+import json
+import os
+import signal
+import subprocess
+import time
+import urllib.request
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, condition, timeout=30.0, interval=0.1):
+    """Polls condition() until it gives something truthy; fails naming `what` otherwise."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Harness:
+    def __init__(self, build_dir, work_dir, token, port):
+        self.build_dir = build_dir
+        self.work = work_dir
+        self.token = token
+        self.port = port
+        self.origin = f"http://127.0.0.1:{port}"
+        self.processes = []
+        self.env = dict(os.environ)
+        home = os.path.join(work_dir, "home")
+        for name in ("home", "data", "config", "cache", "bin", "shots", "runtime"):
+            os.makedirs(os.path.join(work_dir, name), mode=0o700, exist_ok=True)
+        self.env.update({
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(work_dir, "data"),
+            "XDG_CONFIG_HOME": os.path.join(work_dir, "config"),
+            "XDG_CACHE_HOME": os.path.join(work_dir, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(work_dir, "runtime"),
+            "PATH": os.path.join(work_dir, "bin") + os.pathsep + self.env.get("PATH", ""),
+        })
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.launched_file = os.path.join(work_dir, "xdg-open.log")
+        self.log_file = os.path.join(work_dir, "data", "Mivo CRM", "Mivo CRM Desktop", "logs",
+                                     "mivo-crm-desktop.jsonl")
+        self.state_file = os.path.join(work_dir, "server-state.jsonl")
+        self.program_out = os.path.join(work_dir, "program.out")
+        self.program_err = os.path.join(work_dir, "program.err")
+        self.server_err = os.path.join(work_dir, "server.err")
+        self._write_launcher()
+
+    def _write_launcher(self):
+        path = os.path.join(self.work, "bin", "xdg-open")
+        with open(path, "w") as script:
+            script.write('#!/bin/sh\nprintf "%s\\n" "$*" >> "' + self.launched_file + '"\n')
+        os.chmod(path, 0o755)
+
+    def _spawn(self, args, **kwargs):
+        process = subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1600x1000x24", "-nolisten", "tcp"],
+                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise Failure("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        self.openbox = self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: "window id" in self.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
+
+    def start_server(self):
+        err = open(self.server_err, "a")
+        self.server = self._spawn(
+            [os.path.join(self.build_dir, "tools", "crm-devserver", "crm-devserver"),
+             "--port", str(self.port), "--token", self.token, "--state-file", self.state_file],
+            stdout=subprocess.PIPE, stderr=err, text=True)
+        line = self.server.stdout.readline()
+        if "listening on" not in line:
+            raise Failure(f"the CRM server did not start (port {self.port} busy?): "
+                          + open(self.server_err).read()[-500:])
+
+    def kill_server(self):
+        self.server.send_signal(signal.SIGKILL)
+        self.server.wait(timeout=10)
+
+    def start_program(self, devtools_port):
+        env = dict(self.env)
+        if os.geteuid() == 0:
+            env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
+        env["QTWEBENGINE_REMOTE_DEBUGGING"] = f"127.0.0.1:{devtools_port}"
+        self.program = subprocess.Popen(
+            [os.path.join(self.build_dir, "bin", "MivoCRM")], env=env, start_new_session=True,
+            stdout=open(self.program_out, "w"), stderr=open(self.program_err, "w"))
+        self.processes.append(self.program)
+
+    def stop_all(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+
+    def run(self, args, check=True):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run(["xdotool", *args], check=check)
+
+    def screenshot(self, name):
+        path = os.path.join(self.work, "shots", name + ".png")
+        self.run(["import", "-window", "root", path])
+        return path
+
+    def log_records(self):
+        if not os.path.exists(self.log_file):
+            return []
+        with open(self.log_file, encoding="utf-8") as log:
+            return [json.loads(line) for line in log if line.endswith("\n")]
+
+    def control(self, path):
+        with urllib.request.urlopen(self.origin + path, timeout=5) as answer:
+            return json.load(answer)
+
+    def launched(self):
+        if not os.path.exists(self.launched_file):
+            return []
+        with open(self.launched_file) as launched:
+            return launched.read().splitlines()
