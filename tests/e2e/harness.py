@@ -145,6 +145,11 @@ class Harness:
         with urllib.request.urlopen(self.origin + path, timeout=5) as answer:
             return json.load(answer)
 
+    def control_post(self, path):
+        request = urllib.request.Request(self.origin + path, data=b"", method="POST")
+        with urllib.request.urlopen(request, timeout=5) as answer:
+            return json.load(answer)
+
     def launched(self):
         if not os.path.exists(self.launched_file):
             return []

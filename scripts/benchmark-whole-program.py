@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Whole-program benchmark: MivoCRM against Debian's Chromium showing the same page as an app.
+
+Usage: benchmark-whole-program.py BUILD_DIR [--runs N] [--idle SECONDS]
+
+Each run, alternating between the two, starts the program with a fresh profile and measures:
+- start-up: from starting the process to the first frame on screen that shows the sign-in
+  page (the page's green, #1b7f4b, on at least 3000 pixels: its top bar and sign-in button
+  come in the same frame). The screen is read straight from the X server about every 10 ms;
+- memory: PSS summed over the process and all its descendants (the engine's helper
+  processes), from /proc/<pid>/smaps_rollup, 5 s after the CRM home page loaded (signed in
+  with real keyboard input) and again after the idle time.
+"""
+import argparse
+import ctypes
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import Harness, wait_for  # noqa: E402
+
+PORT = 8765
+PAGE_GREEN = bytes([0x4B, 0x7F, 0x1B])  # #1b7f4b as the X server stores it: blue, green, red
+GREEN_PIXELS = 3000
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+class Screen:
+    def __init__(self, display_name):
+        self._x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self._x.XOpenDisplay.restype = ctypes.c_void_p
+        self._x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x.XGetImage.restype = ctypes.POINTER(_XImage)
+        self._x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                      ctypes.c_ulong, ctypes.c_int]
+        self._x.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self._display = self._x.XOpenDisplay(display_name.encode())
+        if not self._display:
+            raise RuntimeError("cannot open the X display")
+        self._root = self._x.XDefaultRootWindow(self._display)
+
+    def green_pixels(self):
+        image = self._x.XGetImage(self._display, self._root, 0, 0, 1600, 1000,
+                                  0xFFFFFFFFFFFFFFFF, 2)
+        try:
+            size = image.contents.bytes_per_line * image.contents.height
+            return ctypes.string_at(image.contents.data, size).count(PAGE_GREEN)
+        finally:
+            self._x.XDestroyImage(image)
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    ppid = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(ppid, []).append(int(entry))
+    found, queue = [], [root]
+    while queue:
+        pid = queue.pop()
+        found.append(pid)
+        queue.extend(children.get(pid, []))
+    return found
+
+
+def pss_mib(root):
+    total_kib = 0
+    for pid in descendants(root):
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as rollup:
+                for line in rollup:
+                    if line.startswith("Pss:"):
+                        total_kib += int(line.split()[1])
+        except OSError:
+            continue
+    return total_kib / 1024
+
+
+class Bench:
+    def __init__(self, harness, idle):
+        self.h = harness
+        self.idle = idle
+        self.screen = Screen(harness.env["DISPLAY"])
+
+    def command(self, which, profile):
+        env = dict(self.h.env)
+        for name in ("XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+            env[name] = os.path.join(profile, name.lower())
+            os.makedirs(env[name], exist_ok=True)
+        root = os.geteuid() == 0
+        if which == "MivoCRM":
+            if root:
+                env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+            env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
+            return [os.path.join(self.h.build_dir, "bin", "MivoCRM")], env
+        args = ["chromium", f"--app={self.h.origin}/login", f"--user-data-dir={profile}/chromium",
+                "--window-size=1280,820", "--disable-gpu", "--no-first-run",
+                "--no-default-browser-check", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--password-store=basic"]
+        if root:
+            args.append("--no-sandbox")
+        return args, env
+
+    def run_once(self, which):
+        profile = tempfile.mkdtemp(prefix="mivo-bench-profile-")
+        self.h.control_post("/__control/reset")
+        wait_for("a screen without the page", lambda: self.screen.green_pixels() < GREEN_PIXELS)
+        args, env = self.command(which, profile)
+        began = time.monotonic()
+        process = subprocess.Popen(args, env=env, start_new_session=True,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(f"{which}'s first paint of the sign-in page",
+                     lambda: self.screen.green_pixels() >= GREEN_PIXELS, timeout=60,
+                     interval=0.01)
+            startup = time.monotonic() - began
+            self.sign_in(which)
+            wait_for(f"{which} on the CRM home page", lambda: any(
+                entry["path"] == "/crm/home" and entry["status"] == 200
+                for entry in self.h.control("/__control/request-log")["requests"]), timeout=60)
+            time.sleep(5)
+            loaded = pss_mib(process.pid)
+            time.sleep(self.idle)
+            idle = pss_mib(process.pid)
+            return startup, loaded, idle
+        finally:
+            try:
+                os.killpg(process.pid, signal.SIGTERM)
+                process.wait(timeout=15)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+            shutil.rmtree(profile, ignore_errors=True)
+
+    def sign_in(self, which):
+        # A click on the page's empty lower left, then Tab to the user name, type, Enter.
+        pattern = "^Mivo CRM$" if which == "MivoCRM" else "Sign in"
+        window = wait_for(f"{which}'s window", lambda: self.h.xdotool(
+            "search", "--onlyvisible", "--name", pattern, check=False).split())[0]
+        info = self.h.run(["xwininfo", "-id", window])
+        values = dict(line.strip().split(": ", 1) for line in info.splitlines()
+                      if ": " in line)
+        x = int(values["Absolute upper-left X"]) + 60
+        y = int(values["Absolute upper-left Y"]) + int(values["Height"]) - 60
+        self.h.xdotool("mousemove", str(x), str(y))
+        self.h.xdotool("click", "1")
+        self.h.xdotool("key", "Tab")
+        self.h.xdotool("type", "--delay", "20", "bench.user")
+        self.h.xdotool("key", "Return")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--idle", type=float, default=600)
+    options = parser.parse_args()
+    if not shutil.which("chromium"):
+        print("benchmark: install Debian's chromium first (apt-get install chromium)",
+              file=sys.stderr)
+        return 1
+    work = tempfile.mkdtemp(prefix="mivo-bench-")
+    h = Harness(os.path.abspath(options.build_dir), work, "bench-token-7d1e0c55", PORT)
+    results = {"MivoCRM": [], "Chromium": []}
+    try:
+        h.start_display()
+        h.start_server()
+        bench = Bench(h, options.idle)
+        for number in range(options.runs):
+            for which in (("MivoCRM", "Chromium") if number % 2 == 0
+                          else ("Chromium", "MivoCRM")):
+                figures = bench.run_once(which)
+                results[which].append(figures)
+                print(f"run {number + 1} {which:8s} start-up {figures[0] * 1000:6.0f} ms  "
+                      f"PSS loaded {figures[1]:6.1f} MiB  idle {figures[2]:6.1f} MiB", flush=True)
+    finally:
+        h.stop_all()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"\nmedians of {options.runs} runs each, idle {options.idle:.0f} s")
+    print(f"{'':22s}{'MivoCRM':>10s}{'Chromium':>10s}{'ratio':>8s}")
+    for index, name, scale, unit in ((0, "start-up", 1000, "ms"), (1, "PSS home loaded", 1, "MiB"),
+                                     (2, "PSS after idle", 1, "MiB")):
+        mivo = statistics.median(r[index] for r in results["MivoCRM"]) * scale
+        chromium = statistics.median(r[index] for r in results["Chromium"]) * scale
+        print(f"{name + ' (' + unit + ')':22s}{mivo:10.1f}{chromium:10.1f}{mivo / chromium:8.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
