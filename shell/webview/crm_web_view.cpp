@@ -5,6 +5,7 @@
 #include "desktop_crm_shell_state.h"
 #include "download_handler.h"
 #include "host_bridge.h"
+#include "print_handler.h"
 
 #include <QCoroSignal>
 #include <QWebEngineProfile>
@@ -88,6 +89,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     m_bridge->install(*m_page);
     setPage(m_page);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    installPrintHandler(*this);
 
     controller.handleWebViewCreated(this);
     load(loginUrl());

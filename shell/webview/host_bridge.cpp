@@ -49,9 +49,10 @@ QString HostBridge::callHandler(const QString& name, const QString& argumentsJso
     if (handler == m_handlers.end()) {
         return QStringLiteral("null");
     }
+    // Arguments nested too deep to take apart reach the handler as no arguments at all.
     auto arguments = parseJsonText(argumentsJson.toStdString());
     if (!arguments || !arguments->is_array()) {
-        return QStringLiteral("null");
+        arguments = nlohmann::ordered_json::array();
     }
     try {
         return QString::fromStdString(encodeJsonText(handler->second(*arguments)));

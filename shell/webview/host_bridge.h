@@ -22,7 +22,7 @@ public:
     void install(QWebEnginePage& page);
 
     // Called by the page script; answers the handler's reply as JSON text, or "null" when
-    // there is no handler of that name or the arguments are not JSON.
+    // there is no handler of that name.
     Q_INVOKABLE QString callHandler(const QString& name, const QString& argumentsJson);
 
 private:

@@ -49,7 +49,9 @@ public:
     QCoro::Task<AppVersionInfo> loadVersionInfo() override {
         co_await nextTurn();
         if (!answer) throw FacilityError("no version resource");
-        co_return *answer;
+        // A copy: co_return of a member would move out of it.
+        AppVersionInfo copy = *answer;
+        co_return copy;
     }
 };
 

@@ -256,3 +256,75 @@ TEST_F(SignedIn, BrokenSubResourcesNeverReachTheController) {
 
 } // namespace
 } // namespace mivo::testing
+
+#include <csignal>
+
+namespace mivo::testing {
+namespace {
+
+TEST_F(SignedIn, RendererThatDiesShowsTheErrorPanel) {
+    const qint64 pid = view->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }));
+    EXPECT_EQ(state->statusText(), "Page error");
+    EXPECT_FALSE(recordsOfType("page_error").empty());
+    testing::waitFor(state->reload());
+    ASSERT_TRUE(waitForReadyAt("/crm/home"))
+        << "Try Again brings the page back: " << state->currentUrl().toStdString() << " "
+        << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
+    EXPECT_FALSE(state->lastError());
+}
+
+TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
+    QTemporaryDir storage;
+    const std::filesystem::path folder = storage.path().toStdString();
+    view.reset();
+    state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
+    view->resize(1200, 900);
+    view->show();
+    ASSERT_TRUE(waitForReadyAt("/login"));
+    signIn();
+    view.reset();
+    state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
+    view->resize(1200, 900);
+    view->show();
+    ASSERT_TRUE(waitForReadyAt("/")) << "a signed-in user may be sent on from the login page";
+    testing::waitFor(view->loadRequest(server->url("/crm/home")));
+    ASSERT_TRUE(waitForReadyAt("/crm/home")) << "the session cookie was kept";
+    EXPECT_TRUE(std::filesystem::exists(folder / "webview"));
+}
+
+} // namespace
+} // namespace mivo::testing
+
+namespace mivo::testing {
+namespace {
+
+// A page that floods the handler, nests deeply and sends a huge value: the shell keeps
+// answering, and memory stays bounded by the 150 records.
+TEST_F(SignedIn, HostilePageMessagesLeaveTheShellWorking) {
+    evaluate(R"(
+        window.__replies = [];
+        for (let i = 0; i < 3000; i++) {
+            window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'flood', n: i});
+        }
+        let deep = {};
+        for (let i = 0; i < 2000; i++) deep = {d: deep};
+        window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'deep', v: deep})
+            .then(r => window.__replies.push(JSON.stringify(r)));
+        window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'huge', v: 'x'.repeat(4 << 20)})
+            .then(r => window.__replies.push(JSON.stringify(r)));
+        0)");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__replies.length") == 2; }, 60000));
+    EXPECT_EQ(evaluate("window.__replies.join(' ')"), R"({"ok":true} {"ok":true})");
+    EXPECT_EQ(state->activityLog().size(), kActivityLogLimit);
+    EXPECT_EQ(state->activityLog().front().type(), "huge");
+    EXPECT_TRUE(recordsOfType("deep").empty()) << "nesting past the limit is not taken apart";
+    EXPECT_EQ(recordsOfType("flood").back()["n"], 2999);
+}
+
+} // namespace
+} // namespace mivo::testing
