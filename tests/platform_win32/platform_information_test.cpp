@@ -84,7 +84,7 @@ TEST_P(WideTextTest, ConvertsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WideTextTest,
-    testing::Values(TextCase{"Empty", "", L""}, TextCase{"Ascii", "Mivo CRM", L"Mivo CRM"},
+    testing::Values(TextCase{"Empty", {}, {}}, TextCase{"Ascii", "Mivo CRM", L"Mivo CRM"},
                     TextCase{"Latin", "B\xC3\xBCr\xC3\xB8", L"B\u00FCr\u00F8"},
                     TextCase{"Devanagari", "\xE0\xA4\xAE\xE0\xA4\xBF", L"\u092E\u093F"},
                     TextCase{"OutsideTheBasicPlane", "\xF0\x9F\x93\x9E", L"\xD83D\xDCDE"},

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <system_error>
 
 namespace mivo::test {
 
@@ -17,21 +16,46 @@ std::wstring besideTests(const std::wstring& fileName) {
     return (std::filesystem::path(testExecutablePath()).parent_path() / fileName).wstring();
 }
 
+namespace {
+
+// Through \\?\ paths, since the tests make folders deeper than 260 characters.
+void removeTree(const std::wstring& path) {
+    const std::wstring extended = L"\\\\?\\" + path;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((extended + L"\\*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") {
+                continue;
+            }
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(path + L"\\" + name);
+            } else {
+                DeleteFileW((extended + L"\\" + name).c_str());
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(extended.c_str());
+}
+
+} // namespace
+
 ScratchFolder::ScratchFolder() {
     wchar_t temporary[MAX_PATH];
     GetTempPathW(MAX_PATH, temporary);
-    static int count = 0;
-    folder = std::wstring(temporary) + L"mivo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             std::to_wstring(++count);
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(L"\\\\?\\" + folder), ignored);
-    std::filesystem::create_directories(folder);
+    wchar_t unique[MAX_PATH];
+    // Creates an empty file of a name not taken yet; the folder takes its name plus ".d".
+    GetTempFileNameW(temporary, L"mv", 0, unique);
+    marker = unique;
+    folder = marker + L".d";
+    CreateDirectoryW(folder.c_str(), nullptr);
 }
 
 ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    // The prefix lets the removal reach folders deeper than 260 characters.
-    std::filesystem::remove_all(std::filesystem::path(L"\\\\?\\" + folder), ignored);
+    removeTree(folder);
+    DeleteFileW(marker.c_str());
 }
 
 bool folderExists(const std::wstring& path) {

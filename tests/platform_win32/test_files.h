@@ -20,6 +20,7 @@ public:
     const std::wstring& path() const { return folder; }
 
 private:
+    std::wstring marker;
     std::wstring folder;
 };
 

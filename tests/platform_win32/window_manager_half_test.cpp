@@ -160,19 +160,24 @@ TEST_F(WindowStateTest, TitleTakesUtf8) {
     EXPECT_EQ(half.title(), title);
 }
 
-TEST_F(WindowStateTest, ShowMakesAHiddenWindowTheForegroundWindow) {
-    ShowWindow(hwnd(), SW_HIDE);
+TEST_F(WindowStateTest, ShowMakesTheWindowTheForegroundWindow) {
     test::TestWindow other(L"other", {0, 0, 300, 200});
-    test::moveForegroundElsewhere(other.handle());
-    ASSERT_NE(GetForegroundWindow(), hwnd());
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "visible behind another window");
+        if (hidden) {
+            ShowWindow(hwnd(), SW_HIDE);
+        }
+        test::moveForegroundElsewhere(other.handle());
+        ASSERT_NE(GetForegroundWindow(), hwnd());
 
-    ASSERT_TRUE(half.show());
-    test::pumpMessages();
-    EXPECT_TRUE(IsWindowVisible(hwnd()));
-    EXPECT_EQ(GetForegroundWindow(), hwnd());
+        ASSERT_TRUE(half.show());
+        test::pumpMessages();
+        EXPECT_TRUE(IsWindowVisible(hwnd()));
+        EXPECT_EQ(GetForegroundWindow(), hwnd());
 
-    ASSERT_TRUE(half.focus());
-    EXPECT_EQ(GetFocus(), hwnd());
+        ASSERT_TRUE(half.focus());
+        EXPECT_EQ(GetFocus(), hwnd());
+    }
 }
 
 TEST_F(WindowStateTest, HalfOnAChildWindowActsOnItsTopLevelAndFocusesTheChild) {
