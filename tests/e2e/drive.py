@@ -102,7 +102,7 @@ class Run:
     def records_since(self, start):
         return self.h.log_records()[start:]
 
-    def wait_record(self, what, start, match, timeout=30):
+    def wait_record(self, what, start, match, timeout=45):
         def found():
             for record in self.records_since(start):
                 if match(record):
@@ -182,7 +182,8 @@ def scenario(run):
     run.step("'Report Issue': type a title and send it")
     start = run.mark()
     run.click_window(-81, 30)
-    time.sleep(1.0)
+    wait_for("the report dialog to take the keyboard focus",
+             lambda: h.xdotool("getwindowfocus").strip() != run.window)
     h.screenshot("03-report-dialog")
     run.type_text(REPORT_TITLE)
     run.click_send()
