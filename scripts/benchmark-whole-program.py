@@ -7,8 +7,8 @@ Each run, alternating between the two, starts the program with a fresh profile a
 - start-up: from starting the process to the first frame on screen that shows the sign-in
   page (the page's green, #1b7f4b, on at least 3000 pixels: its top bar and sign-in button
   come in the same frame). The screen is read straight from the X server about every 10 ms;
-- memory: PSS summed over the process and all its descendants (the engine's helper
-  processes), from /proc/<pid>/smaps_rollup, 5 s after the CRM home page loaded (signed in
+- memory: PSS summed over the process and all it started (the engine's helper processes,
+  Chromium's crash handlers), from /proc/<pid>/smaps_rollup, 5 s after the CRM home page loaded (signed in
   with real keyboard input) and again after the idle time.
 """
 import argparse
@@ -67,27 +67,35 @@ class Screen:
             self._x.XDestroyImage(image)
 
 
-def descendants(root):
-    children = {}
+def program_processes(root, profile):
+    """The process and every one it started, also those that left it for init and a session
+    of their own (Chromium's crash handlers do): they name the profile folder when started."""
+    parents, named = {}, set()
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as stat:
-                    ppid = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except (OSError, IndexError):
                 continue
-            children.setdefault(ppid, []).append(int(entry))
-    found, queue = [], [root]
+            parents.setdefault(int(fields[1]), []).append(int(entry))
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    if profile.encode() in cmdline.read():
+                        named.add(int(entry))
+            except OSError:
+                pass
+    found, queue = set(), [root]
     while queue:
         pid = queue.pop()
-        found.append(pid)
-        queue.extend(children.get(pid, []))
-    return found
+        found.add(pid)
+        queue.extend(parents.get(pid, []))
+    return found | named
 
 
-def pss_mib(root):
+def pss_mib(root, profile):
     total_kib = 0
-    for pid in descendants(root):
+    for pid in program_processes(root, profile):
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
                 for line in rollup:
@@ -141,9 +149,9 @@ class Bench:
                 entry["path"] == "/crm/home" and entry["status"] == 200
                 for entry in self.h.control("/__control/request-log")["requests"]), timeout=60)
             time.sleep(5)
-            loaded = pss_mib(process.pid)
+            loaded = pss_mib(process.pid, profile)
             time.sleep(self.idle)
-            idle = pss_mib(process.pid)
+            idle = pss_mib(process.pid, profile)
             return startup, loaded, idle
         finally:
             try:
