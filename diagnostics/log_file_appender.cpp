@@ -50,10 +50,9 @@ QFuture<void> LogFileAppender::append(std::string line) {
     if (!m_queued) {
         m_queued = std::make_unique<Batch>();
         m_queued->done.start();
-        m_queuedFuture = m_queued->done.future();
     }
     m_queued->lines.push_back(std::move(line));
-    auto future = m_queuedFuture;
+    auto future = m_queued->done.future();
     if (!m_writing) {
         startWriting();
     }
@@ -63,7 +62,6 @@ QFuture<void> LogFileAppender::append(std::string line) {
 void LogFileAppender::startWriting() {
     m_writing = true;
     std::shared_ptr<Batch> batch(m_queued.release());
-    m_queuedFuture = {};
     auto write = [lookup = m_folderLookup, batch] {
         appendLinesToLogFile(lookup, batch->lines);
         batch->done.finish();

@@ -41,7 +41,6 @@ private:
 
     FolderLookup m_folderLookup;
     std::unique_ptr<Batch> m_queued;
-    QFuture<void> m_queuedFuture;
     bool m_writing = false;
     QFutureWatcher<void> m_watcher;
 };

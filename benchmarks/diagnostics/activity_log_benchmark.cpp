@@ -57,7 +57,7 @@ const OrderedJson kClickFields{{"type", "click"},
 
 void waitForWriter(DesktopCrmShellState& shell) {
     auto last = shell.appendLocalLog(shell.activityLog().front());
-    testing::waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(last)));
+    testing::waitFor(std::move(last));
 }
 
 // Every call while the writer is stuck on the disk: nothing may wait for it.
@@ -123,7 +123,7 @@ void BM_AppenderThroughput(benchmark::State& state) {
         state.ResumeTiming();
         QFuture<void> last;
         for (int i = 0; i < lines; ++i) last = appender.append(line);
-        testing::waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(last)));
+        testing::waitFor(std::move(last));
     }
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(lines) * state.iterations(), benchmark::Counter::kIsRate);

@@ -31,4 +31,19 @@ std::string lookupTranslatedString(const VersionStringLookup& lookup, Translatio
     return {};
 }
 
+AppVersionInfo versionInfoFromBlock(const VersionStringLookup& lookup, Translation first,
+                                    std::uint16_t userLanguage) {
+    const auto read = [&](const char* name) {
+        return lookupTranslatedString(lookup, first, userLanguage, name);
+    };
+    const auto split = splitProductVersion(read("ProductVersion"));
+    return AppVersionInfo{
+        .appName = read("ProductName"),
+        .appId = read("InternalName"),
+        .version = split.version,
+        .buildNumber = split.buildNumber,
+        .signature = {},
+    };
+}
+
 } // namespace mivo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app_version_info.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,5 +33,10 @@ inline constexpr std::uint16_t kWindowsLatin1CodePage = 1252;
 // The first non-empty string wins; none gives empty text.
 std::string lookupTranslatedString(const VersionStringLookup& lookup, Translation first,
                                    std::uint16_t userLanguage, const std::string& name);
+
+// The application's version record from a version block: "ProductName", "InternalName" and
+// "ProductVersion" (split at "+"), each looked up with the translation fallback above.
+AppVersionInfo versionInfoFromBlock(const VersionStringLookup& lookup, Translation first,
+                                    std::uint16_t userLanguage);
 
 } // namespace mivo

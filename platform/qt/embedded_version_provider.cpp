@@ -8,21 +8,6 @@
 
 namespace mivo {
 
-AppVersionInfo versionInfoFromBlock(const VersionStringLookup& lookup, Translation first,
-                                    std::uint16_t userLanguage) {
-    const auto read = [&](const char* name) {
-        return lookupTranslatedString(lookup, first, userLanguage, name);
-    };
-    const auto split = splitProductVersion(read("ProductVersion"));
-    return AppVersionInfo{
-        .appName = read("ProductName"),
-        .appId = read("InternalName"),
-        .version = split.version,
-        .buildNumber = split.buildNumber,
-        .signature = {},
-    };
-}
-
 QCoro::Task<AppVersionInfo> EmbeddedVersionProvider::loadVersionInfo() {
     // Answer on a later turn of the event loop, as a platform call would.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));

@@ -11,7 +11,4 @@ public:
     QCoro::Task<AppVersionInfo> loadVersionInfo() override;
 };
 
-AppVersionInfo versionInfoFromBlock(const VersionStringLookup& lookup, Translation first,
-                                    std::uint16_t userLanguage);
-
 } // namespace mivo

@@ -19,17 +19,7 @@ VersionReading readVersionInfo(const std::wstring& executablePath, std::uint16_t
     const VersionStringLookup lookup = [&resource](Translation table, const std::string& name) {
         return resource.string(table, name);
     };
-    const auto read = [&](const char* name) {
-        return lookupTranslatedString(lookup, *first, userLanguage, name);
-    };
-    const SplitVersion split = splitProductVersion(read("ProductVersion"));
-    return {VersionResourceFailure::None, AppVersionInfo{
-                                              .appName = read("ProductName"),
-                                              .appId = read("InternalName"),
-                                              .version = split.version,
-                                              .buildNumber = split.buildNumber,
-                                              .signature = {},
-                                          }};
+    return {VersionResourceFailure::None, versionInfoFromBlock(lookup, *first, userLanguage)};
 }
 
 VersionReading readVersionInfo(const std::wstring& executablePath) {

@@ -2,7 +2,7 @@
 
 #include "desktop_crm_shell_state.h"
 
-#include <QPointer>
+#include <QSet>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QPointer>
-#include <QSet>
 #include <QWebEnginePage>
-
-#include <functional>
 
 namespace mivo {
 

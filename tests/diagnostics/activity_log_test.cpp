@@ -30,7 +30,7 @@ protected:
 
     // Waits for every append started so far.
     void drain(QFuture<void> last) {
-        QCoro::waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(last)));
+        testing::waitFor(std::move(last));
     }
 
     std::vector<std::string> fileLines() const {

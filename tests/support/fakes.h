@@ -3,6 +3,7 @@
 #include "desktop_crm_shell_state.h"
 #include "http_client.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QTemporaryDir>
 
@@ -36,6 +37,11 @@ template <typename T> T waitFor(QCoro::Task<T> task) {
         if (error) std::rethrow_exception(error);
         return std::move(*result);
     }
+}
+
+// Waits for a QFuture, such as a log append, while the event loop runs.
+inline void waitFor(QFuture<void> future) {
+    QCoro::waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(future)));
 }
 
 // Lets a coroutine yield to the event loop, as a real platform call does.
