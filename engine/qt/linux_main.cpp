@@ -1,6 +1,7 @@
 // MivoCRM on Linux: the same job as the Windows host, over Qt.
 #include "engine_project.h"
 #include "engine_view.h"
+#include "scene_graph_choice.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         project.entryPointArguments << QString::fromLocal8Bit(argv[i]);
     }
+    mivo::engine::chooseSceneGraphBackend(project.entryPointArguments);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));
