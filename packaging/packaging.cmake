@@ -13,6 +13,11 @@ file(CREATE_LINK ../${MIVO_PRIVATE_DIR}/MivoCRM
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/${MIVO_PACKAGE_NAME} DESTINATION bin)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${MIVO_PACKAGE_NAME}.desktop
         DESTINATION share/applications)
+# The icon theme's usual sizes, drawn from the same artwork as the Windows icon.
+foreach(size 16 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/host/resources/icons/mivo_${size}.png
+            DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${MIVO_PACKAGE_NAME}.png)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/assets/mivo_logo.png
         DESTINATION share/icons/hicolor/512x512/apps RENAME ${MIVO_PACKAGE_NAME}.png)
 
