@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+
+#include <optional>
+
 namespace mivo::engine {
 namespace {
 
@@ -54,6 +58,68 @@ TEST(SceneGraphChoice, FindsTheGpuSwitchInEitherPlace) {
                   item.disabled)
             << item.environment << " / " << item.arguments.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+// Sets or clears environment variables for one case and puts them back afterwards.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            m_saved.push_back({name, qEnvironmentVariableIsSet(name)
+                                         ? std::optional(qgetenv(name))
+                                         : std::nullopt});
+            if (value) {
+                qputenv(name, value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : m_saved) {
+            if (value) {
+                qputenv(name, *value);
+            } else {
+                qunsetenv(name);
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+};
+
+struct ChoiceCase {
+    const char* what;
+    const char* quickBackend;
+    const char* rhiBackend;
+    const char* chromiumFlags;
+    QStringList arguments;
+    bool software;
+};
+
+// The GPU switch decides without looking at OpenGL, so these cases need no display.
+TEST(SceneGraphChoice, GpuSwitchPicksSoftwareUnlessTheEnvironmentChose) {
+    const ChoiceCase cases[] = {
+        {"switch in the environment", nullptr, nullptr, "--disable-gpu", {},
+         true},
+        {"switch as an argument", nullptr, nullptr, nullptr, {QStringLiteral("--disable-gpu")},
+         true},
+        {"Qt Quick backend chosen", "rhi", nullptr, "--disable-gpu", {},
+         false},
+        {"RHI backend chosen", nullptr, "opengl", nullptr, {QStringLiteral("--disable-gpu")},
+         false},
+    };
+    for (const auto& item : cases) {
+        ScopedEnvironment environment{{"QT_QUICK_BACKEND", item.quickBackend},
+                                      {"QSG_RHI_BACKEND", item.rhiBackend},
+                                      {"QTWEBENGINE_CHROMIUM_FLAGS", item.chromiumFlags}};
+        QQuickWindow::setSceneGraphBackend(QString());
+        chooseSceneGraphBackend(item.arguments);
+        EXPECT_EQ(QQuickWindow::sceneGraphBackend() == QLatin1String("software"), item.software)
+            << item.what;
+    }
+    QQuickWindow::setSceneGraphBackend(QString());
 }
 
 } // namespace
