@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Whole-program benchmark: MivoCRM against Debian's Chromium showing the same page as an app.
 
-Usage: benchmark-whole-program.py BUILD_DIR [--runs N] [--idle SECONDS]
+Usage: benchmark-whole-program.py BUILD_DIR [--runs N] [--idle SECONDS] [--cold]
 
 Each run, alternating between the two, starts the program with a fresh profile and measures:
 - start-up: from starting the process to the first frame on screen that shows the sign-in
@@ -10,6 +10,8 @@ Each run, alternating between the two, starts the program with a fresh profile a
 - memory: PSS summed over the process and all it started (the engine's helper processes,
   Chromium's crash handlers), from /proc/<pid>/smaps_rollup, 5 s after the CRM home page loaded (signed in
   with real keyboard input) and again after the idle time.
+With --cold (root only) the kernel's page cache is dropped before each start, so both programs
+read their libraries and data from disk, as on the first start of the day.
 """
 import argparse
 import ctypes
@@ -107,9 +109,10 @@ def pss_mib(root, profile):
 
 
 class Bench:
-    def __init__(self, harness, idle):
+    def __init__(self, harness, idle, cold):
         self.h = harness
         self.idle = idle
+        self.cold = cold
         self.screen = Screen(harness.env["DISPLAY"])
 
     def command(self, which, profile):
@@ -136,6 +139,10 @@ class Bench:
         self.h.control_post("/__control/reset")
         wait_for("a screen without the page", lambda: self.screen.green_pixels() < GREEN_PIXELS)
         args, env = self.command(which, profile)
+        if self.cold:
+            os.sync()
+            with open("/proc/sys/vm/drop_caches", "w") as caches:
+                caches.write("3\n")
         began = time.monotonic()
         process = subprocess.Popen(args, env=env, start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -184,7 +191,12 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=600)
+    parser.add_argument("--cold", action="store_true",
+                        help="drop the page cache before each start (root only)")
     options = parser.parse_args()
+    if options.cold and os.geteuid() != 0:
+        print("benchmark: --cold needs root to drop the page cache", file=sys.stderr)
+        return 1
     if not shutil.which("chromium"):
         print("benchmark: install Debian's chromium first (apt-get install chromium)",
               file=sys.stderr)
@@ -195,7 +207,7 @@ def main():
     try:
         h.start_display()
         h.start_server()
-        bench = Bench(h, options.idle)
+        bench = Bench(h, options.idle, options.cold)
         for number in range(options.runs):
             for which in (("MivoCRM", "Chromium") if number % 2 == 0
                           else ("Chromium", "MivoCRM")):
@@ -206,7 +218,8 @@ def main():
     finally:
         h.stop_all()
         shutil.rmtree(work, ignore_errors=True)
-    print(f"\nmedians of {options.runs} runs each, idle {options.idle:.0f} s")
+    print(f"\nmedians of {options.runs} runs each, idle {options.idle:.0f} s"
+          + (", page cache dropped before each start" if options.cold else ""))
     print(f"{'':22s}{'MivoCRM':>10s}{'Chromium':>10s}{'ratio':>8s}")
     for index, name, scale, unit in ((0, "start-up", 1000, "ms"), (1, "PSS home loaded", 1, "MiB"),
                                      (2, "PSS after idle", 1, "MiB")):
