@@ -10,17 +10,19 @@
 namespace mivo::engine {
 namespace {
 
+// Asks the context the application already shares with the web engine, rather than paying for
+// a second one.
 QString currentGlRenderer() {
-    QOpenGLContext context;
-    if (!context.create()) return {};
+    QOpenGLContext* context = QOpenGLContext::globalShareContext();
+    if (!context || !context->isValid()) return {};
     QOffscreenSurface surface;
-    surface.setFormat(context.format());
+    surface.setFormat(context->format());
     surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface)) return {};
+    if (!surface.isValid() || !context->makeCurrent(&surface)) return {};
     const auto* name =
-        reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
     QString renderer = name ? QString::fromLatin1(name) : QString();
-    context.doneCurrent();
+    context->doneCurrent();
     return renderer;
 }
 
