@@ -1,9 +1,11 @@
 #include "local_timestamp.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace mivo {
 namespace {
@@ -14,18 +16,16 @@ using namespace std::chrono;
 class TimeZone {
 public:
     explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) m_old = old;
-        setenv("TZ", zone, 1);
+        m_zone.emplace(std::initializer_list<std::pair<const char*, const char*>>{{"TZ", zone}});
         tzset();
     }
     ~TimeZone() {
-        if (m_old) setenv("TZ", m_old->c_str(), 1);
-        else unsetenv("TZ");
+        m_zone.reset(); // the old zone back before the library reads it again
         tzset();
     }
 
 private:
-    std::optional<std::string> m_old;
+    std::optional<::testing::ScopedEnvironment> m_zone;
 };
 
 struct TimestampCase {

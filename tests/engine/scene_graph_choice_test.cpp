@@ -1,10 +1,9 @@
 #include "scene_graph_choice.h"
+#include "scoped_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <QQuickWindow>
-
-#include <optional>
 
 namespace mivo::engine {
 namespace {
@@ -60,35 +59,6 @@ TEST(SceneGraphChoice, FindsTheGpuSwitchInEitherPlace) {
     }
 }
 
-// Sets or clears environment variables for one case and puts them back afterwards.
-class ScopedEnvironment {
-public:
-    explicit ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            m_saved.push_back({name, qEnvironmentVariableIsSet(name)
-                                         ? std::optional(qgetenv(name))
-                                         : std::nullopt});
-            if (value) {
-                qputenv(name, value);
-            } else {
-                qunsetenv(name);
-            }
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                qputenv(name, *value);
-            } else {
-                qunsetenv(name);
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
-};
-
 struct ChoiceCase {
     const char* what;
     const char* quickBackend;
@@ -111,7 +81,7 @@ TEST(SceneGraphChoice, GpuSwitchPicksSoftwareUnlessTheEnvironmentChose) {
          false},
     };
     for (const auto& item : cases) {
-        ScopedEnvironment environment{{"QT_QUICK_BACKEND", item.quickBackend},
+        ::testing::ScopedEnvironment environment{{"QT_QUICK_BACKEND", item.quickBackend},
                                       {"QSG_RHI_BACKEND", item.rhiBackend},
                                       {"QTWEBENGINE_CHROMIUM_FLAGS", item.chromiumFlags}};
         QQuickWindow::setSceneGraphBackend(QString());
