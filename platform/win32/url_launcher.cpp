@@ -1,16 +1,13 @@
 #include "url_launcher.h"
 
+#include "common/external_schemes.h"
 #include "wide_text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace mivo::win32 {
 namespace {
-
-constexpr std::array<std::string_view, 7> kExternalSchemes{"tel",      "mailto", "sms",   "geo",
-                                                           "whatsapp", "market", "intent"};
 
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -40,16 +37,11 @@ std::string uriScheme(std::string_view uri) {
     return lowered;
 }
 
-bool isExternalScheme(std::string_view scheme) {
-    return std::find(kExternalSchemes.begin(), kExternalSchemes.end(), scheme) !=
-           kExternalSchemes.end();
-}
-
 UrlLauncher::UrlLauncher(ShellExecuteFunction shellExecute) : shellExecute(shellExecute) {
 }
 
 bool UrlLauncher::launch(std::string_view uri) const {
-    if (!isExternalScheme(uriScheme(uri))) {
+    if (!mivo::isExternalScheme(uriScheme(uri))) {
         return false;
     }
     const std::wstring wide = toWide(uri);

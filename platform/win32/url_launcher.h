@@ -17,8 +17,6 @@ using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR,
 // valid scheme.
 std::string uriScheme(std::string_view uri);
 
-bool isExternalScheme(std::string_view scheme);
-
 class UrlLauncher {
 public:
     explicit UrlLauncher(ShellExecuteFunction shellExecute = ShellExecuteW);
