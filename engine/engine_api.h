@@ -24,9 +24,6 @@ using ViewControllerRef = ViewController*;
 using ViewRef = View*;
 using PluginRegistrarRef = PluginRegistrar*;
 
-// Folder inside the project folder where the engine's build output puts its assets.
-inline constexpr wchar_t kAssetFolderName[] = L"assets";
-
 struct EngineProperties {
     const wchar_t* assetsPath = nullptr;
     const wchar_t* icuDataPath = nullptr;

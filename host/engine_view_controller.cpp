@@ -5,7 +5,8 @@
 
 namespace mivo::host {
 
-EngineViewController::EngineViewController(int width, int height, const EngineProject& project) {
+EngineViewController::EngineViewController(int width, int height,
+                                           const engine::EngineProject& project) {
     std::vector<const char*> arguments;
     arguments.reserve(project.entryPointArguments.size());
     for (const std::string& argument : project.entryPointArguments) {

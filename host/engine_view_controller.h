@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/engine_api.h"
-#include "engine_project.h"
+#include "engine/engine_project.h"
 
 #include <windows.h>
 
@@ -14,7 +14,7 @@ class EngineViewController {
 public:
     // Creates the engine from the project, then the view controller for it. When that fails
     // the reason goes to stderr and the object is left without a view (and maybe an engine).
-    EngineViewController(int width, int height, const EngineProject& project);
+    EngineViewController(int width, int height, const engine::EngineProject& project);
     ~EngineViewController();
 
     EngineViewController(const EngineViewController&) = delete;

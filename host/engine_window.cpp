@@ -11,7 +11,7 @@ void showOnFirstFrame(void* context) {
 
 } // namespace
 
-EngineWindow::EngineWindow(const EngineProject& project) : project(project) {
+EngineWindow::EngineWindow(const engine::EngineProject& project) : project(project) {
 }
 
 EngineWindow::~EngineWindow() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine_project.h"
+#include "engine/engine_project.h"
 #include "engine_view_controller.h"
 #include "win32_window.h"
 
@@ -12,7 +12,7 @@ namespace mivo::host {
 // the engine has presented a frame.
 class EngineWindow : public Win32Window {
 public:
-    explicit EngineWindow(const EngineProject& project);
+    explicit EngineWindow(const engine::EngineProject& project);
     ~EngineWindow() override;
 
 protected:
@@ -21,7 +21,7 @@ protected:
     void BeforeDestroy() override;
 
 private:
-    EngineProject project;
+    engine::EngineProject project;
     // Declared last, so that on the failure path of AfterCreate the engine stops before the
     // project goes and before Win32Window destroys the hidden window.
     std::unique_ptr<EngineViewController> viewController;

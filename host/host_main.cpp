@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "debug_console.h"
-#include "engine_project.h"
+#include "engine/engine_project.h"
 #include "engine_window.h"
 
 #include <windows.h>
@@ -18,7 +18,7 @@ int RunHost() {
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 
-    EngineProject project(L"data");
+    engine::EngineProject project(engine::kProjectFolderName);
     project.entryPointArguments = CollectArguments();
 
     EngineWindow window(project);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QVBoxLayout>
 
 #include <iostream>
@@ -19,7 +20,7 @@ QString resolveBesideProgram(const QString& path) {
 
 std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWidget& window) {
     std::unique_ptr<EngineView> engine(new EngineView());
-    engine->m_module.setFileName(resolveBesideProgram(project.modulePath));
+    engine->m_module.setFileName(resolveBesideProgram(QFile::decodeName(project.modulePath.c_str())));
     if (!engine->m_module.load()) {
         std::cerr << "Cannot load the application module: "
                   << engine->m_module.errorString().toStdString() << '\n';
@@ -41,7 +42,7 @@ std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWi
     layout->addWidget(engine->m_view);
 
     for (const auto& argument : project.entryPointArguments) {
-        engine->m_arguments.push_back(argument.toUtf8());
+        engine->m_arguments.push_back(QByteArray::fromStdString(argument));
     }
     for (const auto& argument : engine->m_arguments) {
         engine->m_argumentPointers.push_back(argument.constData());

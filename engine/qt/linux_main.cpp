@@ -26,11 +26,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("MivoCRM"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mivo/assets/mivo_logo.png")));
 
-    auto project = mivo::engine::makeEngineProject(QString::fromLatin1(mivo::engine::kProjectFolder));
+    mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
+    QStringList arguments;
     for (int i = 1; i < argc; ++i) {
-        project.entryPointArguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QString::fromLocal8Bit(argv[i]);
+        project.entryPointArguments.push_back(arguments.back().toStdString());
     }
-    mivo::engine::chooseSceneGraphBackend(project.entryPointArguments);
+    mivo::engine::chooseSceneGraphBackend(arguments);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));

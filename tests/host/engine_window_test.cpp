@@ -37,7 +37,7 @@ protected:
 
     static bool shown(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 
-    EngineProject project{L"data"};
+    engine::EngineProject project{L"data"};
     std::unique_ptr<EngineWindow> window;
 };
 
@@ -100,7 +100,7 @@ class EngineWindowProjectTest : public EngineWindowTest,
                                 public testing::WithParamInterface<ProjectRow> {};
 
 TEST_P(EngineWindowProjectTest, HandsTheProjectToTheEngine) {
-    project = EngineProject(L"project folder");
+    project = engine::EngineProject(L"project folder");
     project.entryPointArguments = GetParam().arguments;
     open(L"project");
 

@@ -83,7 +83,7 @@ protected:
         standin::reset();
     }
 
-    host::EngineProject project{L"data"};
+    engine::EngineProject project{L"data"};
     std::unique_ptr<host::EngineWindow> window;
     HWND hwnd = nullptr;
 };

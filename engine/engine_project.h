@@ -1,0 +1,34 @@
+// The engine start-up record, shared by the Windows host and the Linux engine. Qt-free.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mivo::engine {
+
+// Relative to the program; the folder names are the engine's build output's.
+inline constexpr char kProjectFolderName[] = "data";
+inline constexpr char kAssetFolderName[] = "assets";
+inline constexpr char kIcuDataFileName[] = "icudtl.dat";
+inline constexpr char kModuleFileName[] = "app.so";
+
+// Where the UI engine finds the application module and its data, and what the module's entry
+// point receives.
+struct EngineProject {
+    // The folder is joined to each name as given: a relative folder stays relative, and
+    // nothing is checked or normalised.
+    explicit EngineProject(const std::filesystem::path& projectFolder);
+
+    std::filesystem::path assetsPath;
+    std::filesystem::path icuDataPath;
+    std::filesystem::path modulePath;
+    std::string entryPointName;
+    // UTF-8.
+    std::vector<std::string> entryPointArguments;
+    std::int32_t renderingPreference = 0;
+    std::int32_t threadingPreference = 0;
+};
+
+} // namespace mivo::engine
