@@ -1,10 +1,13 @@
 #include "network_http_client.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cstring>
 #include <optional>
 
 namespace mivo {
@@ -17,10 +20,63 @@ bool isTransportError(QNetworkReply::NetworkError error) {
     return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// Qt 6.4 sends a request again when its connection closes before any answer, which would
+// deliver a report twice. It has to rewind the body first, and this one cannot be rewound:
+// the request stays at one attempt and ends with ContentReSendError.
+class SingleUseBody final : public QIODevice {
+public:
+    explicit SingleUseBody(QByteArray bytes) : m_bytes(std::move(bytes)) {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return m_bytes.size() - m_read + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return bytesAvailable() == 0; }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (m_read == m_bytes.size()) {
+            return -1;
+        }
+        const qint64 count = std::min(maxSize, m_bytes.size() - m_read);
+        std::memcpy(data, m_bytes.constData() + m_read, static_cast<std::size_t>(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+QNetworkReply* postOnce(QNetworkAccessManager& manager, QNetworkRequest request,
+                        const QByteArray& body) {
+    // The length is known, so Qt streams the body instead of copying it into a buffer that it
+    // could rewind.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new SingleUseBody(body);
+    QNetworkReply* reply = manager.post(request, device);
+    device->setParent(reply);
+    return reply;
+}
+
+std::string failureText(const QNetworkReply& reply) {
+    // The resend that the single-use body refused: the connection closed unanswered, which
+    // Qt itself reports with these words (its errorString here is only "Unknown error").
+    if (reply.error() == QNetworkReply::ContentReSendError) {
+        return QCoreApplication::translate("QHttp", "Connection closed").toStdString();
+    }
+    return reply.errorString().toStdString();
+}
+
 int statusOf(const QNetworkReply& reply) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportError(reply.error()) || !status.isValid()) {
-        throw BackendError(reply.errorString().toStdString());
+        throw BackendError(failureText(reply));
     }
     return status.toInt();
 }
@@ -84,7 +140,8 @@ QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArra
     QNetworkRequest request = firstRequest(url, headers);
     bool repeatPost = true;
     for (int redirects = 0;; ++redirects) {
-        QNetworkReply* reply = repeatPost ? manager->post(request, body) : manager->get(request);
+        QNetworkReply* reply =
+            repeatPost ? postOnce(*manager, request, body) : manager->get(request);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (!reply->isFinished()) {

@@ -8,7 +8,8 @@ namespace mivo {
 
 // The HTTP client over Qt Network. Each request gets its own QNetworkAccessManager, so no
 // connection, cookie or cache is shared between requests; the manager is deleted as soon as
-// its exchange has ended, also when the wait for it timed out earlier.
+// its exchange has ended, also when the wait for it timed out earlier. Every request is sent
+// once: a connection that closes unanswered fails it, Qt does not send it again.
 //
 // Redirects: at most five, and only within the origin of the request (scheme, host and port),
 // so the bearer token in the Authorization header never travels to another server. Qt turns

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -24,6 +25,34 @@ bool sameName(std::string_view a, std::string_view b) {
         return std::tolower(static_cast<unsigned char>(x)) ==
                std::tolower(static_cast<unsigned char>(y));
     });
+}
+
+// Reads one request, head and Content-Length body; false when the peer went first.
+bool readWholeRequest(int connection) {
+    std::string text;
+    char buffer[4096];
+    std::size_t wanted = std::string::npos;
+    while (wanted == std::string::npos || text.size() < wanted) {
+        const ssize_t count = ::read(connection, buffer, sizeof buffer);
+        if (count <= 0)
+            return false;
+        text.append(buffer, static_cast<std::size_t>(count));
+        const std::size_t headEnd = text.find("\r\n\r\n");
+        if (wanted == std::string::npos && headEnd != std::string::npos) {
+            std::size_t length = 0;
+            std::size_t lineStart = text.find("\r\n") + 2;
+            while (lineStart < headEnd) {
+                const std::size_t lineEnd = text.find("\r\n", lineStart);
+                const std::string_view line(text.data() + lineStart, lineEnd - lineStart);
+                constexpr std::string_view name = "content-length:";
+                if (line.size() > name.size() && sameName(line.substr(0, name.size()), name))
+                    length = std::strtoul(line.data() + name.size(), nullptr, 10);
+                lineStart = lineEnd + 2;
+            }
+            wanted = headEnd + 4 + length;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -217,6 +246,49 @@ RefusingPort::~RefusingPort() {
 }
 
 QUrl RefusingPort::url(const QString& path) const {
+    QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    url.setPath(path);
+    return url;
+}
+
+DroppingServer::DroppingServer(Drop drop) : m_drop(drop), m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        ::listen(m_socket, 8) == 0) {
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+}
+
+DroppingServer::~DroppingServer() {
+    // Wakes the blocked accept().
+    ::shutdown(m_socket, SHUT_RDWR);
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+void DroppingServer::serve() {
+    for (;;) {
+        const int connection = ::accept(m_socket, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        if (readWholeRequest(connection))
+            ++m_requests;
+        if (m_drop == Drop::Reset) {
+            const linger abortive{1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        }
+        ::close(connection);
+    }
+}
+
+QUrl DroppingServer::url(const QString& path) const {
     QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
     url.setPath(path);
     return url;

@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -100,6 +101,29 @@ public:
 private:
     int m_socket = -1;
     int m_port = 0;
+};
+
+// A raw server on 127.0.0.1 that reads each request whole and then drops the connection
+// without a byte of answer: with a reset (SO_LINGER 0, so the close sends RST) or a clean close.
+class DroppingServer {
+public:
+    enum class Drop { Reset, Close };
+    explicit DroppingServer(Drop drop);
+    ~DroppingServer();
+    DroppingServer(const DroppingServer&) = delete;
+    DroppingServer& operator=(const DroppingServer&) = delete;
+    QUrl url(const QString& path) const;
+    // Requests that arrived whole.
+    std::size_t requestCount() const { return m_requests; }
+
+private:
+    void serve();
+
+    Drop m_drop;
+    int m_socket = -1;
+    int m_port = 0;
+    std::atomic<std::size_t> m_requests{0};
+    std::thread m_thread;
 };
 
 } // namespace mivo::testing

@@ -163,6 +163,29 @@ TEST_F(NetworkClient, ConnectionRefusedFailsWithQtsText) {
     EXPECT_TRUE(waitUntilAllExchangesEnded());
 }
 
+class NetworkClientDroppedConnection
+    : public NetworkClient,
+      public ::testing::WithParamInterface<testing::DroppingServer::Drop> {};
+
+// Fault guarded against: Qt sending the same report a second time after the server dropped
+// the connection without an answer, so the administrators got duplicates.
+TEST_P(NetworkClientDroppedConnection, FailsAfterExactlyOneAttempt) {
+    testing::DroppingServer dropping(GetParam());
+    EXPECT_EQ(failureOf(dropping.url(QStringLiteral("/api/desktop/issue-reports"))),
+              "Connection closed");
+    EXPECT_TRUE(waitUntilAllExchangesEnded());
+    QTest::qWait(200);
+    EXPECT_EQ(dropping.requestCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, NetworkClientDroppedConnection,
+                         ::testing::Values(testing::DroppingServer::Drop::Reset,
+                                           testing::DroppingServer::Drop::Close),
+                         [](const auto& info) {
+                             return info.param == testing::DroppingServer::Drop::Reset ? "Reset"
+                                                                                       : "Close";
+                         });
+
 enum class Silence { NoAnswer, BodyStalls };
 
 class NetworkClientTimeout : public NetworkClient, public ::testing::WithParamInterface<Silence> {};
