@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mivo {
@@ -44,6 +45,11 @@ private:
     bool m_writing = false;
     QFutureWatcher<void> m_watcher;
 };
+
+// Appends one line ending in "\n" so that the file holds only whole lines: a failed or short
+// write leaves the file as it was, and a line after a torn one starts on a line of its own.
+// False when the line is not in the file.
+bool appendWholeLine(const std::filesystem::path& file, std::string_view line);
 
 // Writes each line in its own open-append-close, working the folder out every time.
 void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,
