@@ -14,6 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The executables run under Wine without any DLL from the compiler: libgcc, libstdc++ and
-# winpthread are linked in.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# No static runtime: the host, the engine and the plugin halves are separate modules that share
+# the compiler's runtime DLLs, which the build copies beside them.

@@ -1,16 +1,21 @@
-// The operations of the UI engine that the Windows host calls, and the registration functions
-// of the native plugin halves it registers.
+// The operations of the UI engine that the Windows host calls: the interface of the engine
+// DLL (MivoEngine.dll), plus the web view's plugin half, which the engine brings along.
 //
-// Plain C++ and Win32 only. Exactly one implementation is linked into an executable: the Qt
-// engine for the product, or the stand-in engine (engine/standin) for the host's tests. The
-// functions have C++ linkage, so an implementation is built with the host's toolchain. Every
-// operation is called on the thread that runs the message loop, and every callback comes back
-// on that thread.
+// Plain C++ and Win32 only, with C linkage so that any engine build (the Qt engine for the
+// product, the stand-in engine for the host's tests) offers the same exports; engine_api.def
+// lists them for an import library. Every operation is called on the thread that runs the
+// message loop, and every callback comes back on that thread.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+
+#ifdef MIVO_ENGINE_BUILDING
+#define MIVO_ENGINE_API __declspec(dllexport)
+#else
+#define MIVO_ENGINE_API __declspec(dllimport)
+#endif
 
 namespace mivo::engine {
 
@@ -41,62 +46,63 @@ using NextFrameCallback = void (*)(void* context);
 using TopLevelMessageDelegate = bool (*)(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                          LRESULT* result, void* context);
 
-// Null when the engine cannot be created. Creating it does not start it.
-EngineRef createEngine(const EngineProperties& properties);
-
-// Shuts down an engine that no view controller has taken over.
-void destroyEngine(EngineRef engine);
-
-// Takes the engine over and starts it: the application module's entry point runs. Null on
-// failure, in which case the engine stays with the caller.
-ViewControllerRef createViewController(int width, int height, EngineRef engine);
-
-// Stops the view and the engine the controller took over.
-void destroyViewController(ViewControllerRef controller);
-
-ViewRef getView(ViewControllerRef controller);
-HWND getNativeWindow(ViewRef view);
-
-PluginRegistrarRef getPluginRegistrar(EngineRef engine, const char* pluginName);
-
-// The callback runs once, after the engine has presented its next frame.
-void setNextFrameCallback(EngineRef engine, NextFrameCallback callback, void* context);
-
-void forceRedraw(ViewControllerRef controller);
-
-// Offers a message of the top-level window to the engine and to the delegates that plugin
-// halves added. True, with *result set, when one of them consumed it.
-bool handleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
-                                 WPARAM wparam, LPARAM lparam, LRESULT* result);
-
-void reloadSystemFonts(EngineRef engine);
-
-// 96 means 100 %.
-UINT getDpiForMonitor(HMONITOR monitor);
-
-// Makes the engine's own diagnostic output follow the process's current stdout and stderr.
-void resyncOutputStreams();
-
-// For plugin halves: the view of the engine the registrar belongs to, and a delegate that sees
-// the top-level window's messages before the host does.
-ViewRef getRegistrarView(PluginRegistrarRef registrar);
-void addTopLevelMessageDelegate(PluginRegistrarRef registrar, TopLevelMessageDelegate delegate,
-                                void* context);
+inline constexpr char kWebViewPluginName[] = "MivoWebViewPlugin";
 
 } // namespace mivo::engine
 
-// The native plugin halves that the application module calls. The host asks the engine for a
-// registrar under each name and hands it to the half's registration function.
-namespace mivo::plugins {
+extern "C" {
 
-inline constexpr char kWebViewPluginName[] = "MivoWebViewPlugin";
-inline constexpr char kScreenInfoPluginName[] = "MivoScreenInfoPlugin";
-inline constexpr char kUrlLauncherPluginName[] = "MivoUrlLauncherPlugin";
-inline constexpr char kWindowManagerPluginName[] = "MivoWindowManagerPlugin";
+// Null when the engine cannot be created. Creating it does not start it.
+MIVO_ENGINE_API mivo::engine::EngineRef
+MivoEngineCreate(const mivo::engine::EngineProperties* properties);
 
-void registerWebViewPlugin(engine::PluginRegistrarRef registrar);
-void registerScreenInfoPlugin(engine::PluginRegistrarRef registrar);
-void registerUrlLauncherPlugin(engine::PluginRegistrarRef registrar);
-void registerWindowManagerPlugin(engine::PluginRegistrarRef registrar);
+// Shuts down an engine that no view controller has taken over.
+MIVO_ENGINE_API void MivoEngineDestroy(mivo::engine::EngineRef engine);
 
-} // namespace mivo::plugins
+// Takes the engine over and starts it: the application module's entry point runs. Null on
+// failure, in which case the engine stays with the caller.
+MIVO_ENGINE_API mivo::engine::ViewControllerRef
+MivoEngineCreateViewController(int width, int height, mivo::engine::EngineRef engine);
+
+// Stops the view and the engine the controller took over.
+MIVO_ENGINE_API void MivoEngineDestroyViewController(mivo::engine::ViewControllerRef controller);
+
+MIVO_ENGINE_API mivo::engine::ViewRef MivoEngineGetView(mivo::engine::ViewControllerRef controller);
+MIVO_ENGINE_API HWND MivoEngineGetNativeWindow(mivo::engine::ViewRef view);
+
+MIVO_ENGINE_API mivo::engine::PluginRegistrarRef
+MivoEngineGetPluginRegistrar(mivo::engine::EngineRef engine, const char* pluginName);
+
+// The callback runs once, after the engine has presented its next frame.
+MIVO_ENGINE_API void MivoEngineSetNextFrameCallback(mivo::engine::EngineRef engine,
+                                                    mivo::engine::NextFrameCallback callback,
+                                                    void* context);
+
+MIVO_ENGINE_API void MivoEngineForceRedraw(mivo::engine::ViewControllerRef controller);
+
+// Offers a message of the top-level window to the engine and to the delegates that plugin
+// halves added. True, with *result set, when one of them consumed it.
+MIVO_ENGINE_API bool
+MivoEngineHandleTopLevelWindowMessage(mivo::engine::ViewControllerRef controller, HWND window,
+                                      UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+
+MIVO_ENGINE_API void MivoEngineReloadSystemFonts(mivo::engine::EngineRef engine);
+
+// 96 means 100 %.
+MIVO_ENGINE_API UINT MivoEngineGetDpiForMonitor(HMONITOR monitor);
+
+// Makes the engine's own diagnostic output follow the process's current stdout and stderr.
+MIVO_ENGINE_API void MivoEngineResyncOutputStreams();
+
+// For plugin halves: the view of the engine the registrar belongs to, and a delegate that sees
+// the top-level window's messages before the host does.
+MIVO_ENGINE_API mivo::engine::ViewRef
+MivoEngineGetRegistrarView(mivo::engine::PluginRegistrarRef registrar);
+MIVO_ENGINE_API void
+MivoEngineAddTopLevelMessageDelegate(mivo::engine::PluginRegistrarRef registrar,
+                                     mivo::engine::TopLevelMessageDelegate delegate, void* context);
+
+// The web view's plugin half, registered under kWebViewPluginName.
+MIVO_ENGINE_API void MivoRegisterWebViewPlugin(mivo::engine::PluginRegistrarRef registrar);
+
+} // extern "C"

@@ -1,6 +1,6 @@
 #include "debug_console.h"
 
-#include "engine/engine_api.h"
+#include "engine_api.h"
 
 #include <windows.h>
 
@@ -22,7 +22,7 @@ void OpenDebugConsole() {
         _dup2(_fileno(stdout), 2);
     }
     std::ios::sync_with_stdio(true);
-    engine::resyncOutputStreams();
+    MivoEngineResyncOutputStreams();
 }
 
 } // namespace mivo::host

@@ -22,33 +22,33 @@ EngineViewController::EngineViewController(int width, int height,
     properties.renderingPreference = project.renderingPreference;
     properties.threadingPreference = project.threadingPreference;
 
-    engine = engine::createEngine(properties);
+    engine = MivoEngineCreate(&properties);
     if (engine != nullptr) {
-        controller = engine::createViewController(width, height, engine);
+        controller = MivoEngineCreateViewController(width, height, engine);
     }
     if (controller == nullptr) {
         std::fputs("Failed to create view controller.\n", stderr);
         std::fflush(stderr);
         return;
     }
-    view = engine::getView(controller);
+    view = MivoEngineGetView(controller);
 }
 
 EngineViewController::~EngineViewController() {
     if (controller != nullptr) {
-        engine::destroyViewController(controller);
+        MivoEngineDestroyViewController(controller);
     } else if (engine != nullptr) {
-        engine::destroyEngine(engine);
+        MivoEngineDestroy(engine);
     }
 }
 
 HWND EngineViewController::ViewWindow() const {
-    return view != nullptr ? engine::getNativeWindow(view) : nullptr;
+    return view != nullptr ? MivoEngineGetNativeWindow(view) : nullptr;
 }
 
 void EngineViewController::ForceRedraw() {
     if (controller != nullptr) {
-        engine::forceRedraw(controller);
+        MivoEngineForceRedraw(controller);
     }
 }
 
@@ -57,7 +57,7 @@ std::optional<LRESULT> EngineViewController::HandleTopLevelWindowProc(HWND hwnd,
                                                                       LPARAM lparam) {
     LRESULT result = 0;
     if (controller != nullptr &&
-        engine::handleTopLevelWindowMessage(controller, hwnd, message, wparam, lparam, &result)) {
+        MivoEngineHandleTopLevelWindowMessage(controller, hwnd, message, wparam, lparam, &result)) {
         return result;
     }
     return std::nullopt;
@@ -65,7 +65,7 @@ std::optional<LRESULT> EngineViewController::HandleTopLevelWindowProc(HWND hwnd,
 
 void EngineViewController::ReloadSystemFonts() {
     if (engine != nullptr) {
-        engine::reloadSystemFonts(engine);
+        MivoEngineReloadSystemFonts(engine);
     }
 }
 

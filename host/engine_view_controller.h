@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/engine_api.h"
-#include "engine/engine_project.h"
+#include "engine_api.h"
+#include "engine_project.h"
 
 #include <windows.h>
 

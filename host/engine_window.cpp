@@ -28,7 +28,7 @@ bool EngineWindow::AfterCreate() {
     }
     RegisterAllPlugins(viewController->Engine());
     AttachContent(viewController->ViewWindow());
-    engine::setNextFrameCallback(viewController->Engine(), showOnFirstFrame, this);
+    MivoEngineSetNextFrameCallback(viewController->Engine(), showOnFirstFrame, this);
     // A frame the engine presented before the callback was set would otherwise be the last
     // one for a while, and the window would stay hidden.
     viewController->ForceRedraw();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/engine_project.h"
+#include "engine_project.h"
 #include "engine_view_controller.h"
 #include "win32_window.h"
 

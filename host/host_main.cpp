@@ -2,7 +2,7 @@
 
 #include "command_line.h"
 #include "debug_console.h"
-#include "engine/engine_project.h"
+#include "engine_project.h"
 #include "engine_window.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "win32_window.h"
 
-#include "engine/engine_api.h"
+#include "engine_api.h"
 #include "resources/resource_ids.h"
 #include "title_bar_theme.h"
 
@@ -75,7 +75,7 @@ bool Win32Window::Open(const std::wstring& title, const Point& origin, const Siz
     }
 
     HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
-    double scale = engine::getDpiForMonitor(monitor) / 96.0;
+    double scale = MivoEngineGetDpiForMonitor(monitor) / 96.0;
 
     HWND created = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
                                    scaleToDpi(origin.x, scale), scaleToDpi(origin.y, scale),

@@ -1,7 +1,7 @@
-// Controls and records of the stand-in engine, for tests.
+// Controls and records of the stand-in engine DLL (MivoStandInEngine.dll), for tests only.
 //
 // The stand-in also reads two environment variables when an engine is created, so that a test
-// can steer a separate MivoCRM.exe:
+// can steer a separate MivoCRM.exe that was given the stand-in as its engine:
 //   MIVO_STANDIN_FAIL=engine | view-controller   make that creation fail
 //   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there
 #pragma once
@@ -13,6 +13,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#ifdef MIVO_ENGINE_BUILDING
+#define MIVO_STANDIN_API __declspec(dllexport)
+#else
+#define MIVO_STANDIN_API __declspec(dllimport)
+#endif
 
 namespace mivo::engine::standin {
 
@@ -51,32 +57,32 @@ struct HalfRegistration {
 using MessageConsumer = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT* result)>;
 
 // Back to a working engine at the system's DPI, presenting frames freely; records cleared.
-void reset();
+MIVO_STANDIN_API void reset();
 
-const Counters& counters();
-void setFailure(Failure failure);
+MIVO_STANDIN_API const Counters& counters();
+MIVO_STANDIN_API void setFailure(Failure failure);
 
 // 0 asks the system.
-void setMonitorDpi(UINT dpi);
-HMONITOR lastDpiMonitor();
+MIVO_STANDIN_API void setMonitorDpi(UINT dpi);
+MIVO_STANDIN_API HMONITOR lastDpiMonitor();
 
 // While held, frames wait; releasing presents the ones that waited.
-void holdFrames(bool held);
+MIVO_STANDIN_API void holdFrames(bool held);
 // Presents a frame inside createViewController, before the host can set its callback.
-void presentFrameOnCreate(bool present);
+MIVO_STANDIN_API void presentFrameOnCreate(bool present);
 
-// Consulted through the window manager half's top-level message delegate.
-void setMessageConsumer(MessageConsumer consumer);
-const MessageConsumer& messageConsumer();
+// Consulted by the engine for every message of the top-level window, before the delegates.
+MIVO_STANDIN_API void setMessageConsumer(MessageConsumer consumer);
+MIVO_STANDIN_API const MessageConsumer& messageConsumer();
 
-const std::vector<std::string>& requestedRegistrars();
-const std::vector<HalfRegistration>& registeredHalves();
-void recordHalfRegistration(HalfRegistration registration);
+MIVO_STANDIN_API const std::vector<std::string>& requestedRegistrars();
+MIVO_STANDIN_API const std::vector<HalfRegistration>& registeredHalves();
+MIVO_STANDIN_API void recordHalfRegistration(HalfRegistration registration);
 
-std::optional<ReceivedProperties> lastProperties();
+MIVO_STANDIN_API std::optional<ReceivedProperties> lastProperties();
 // The size a view controller was last created at.
-SIZE lastViewControllerSize();
-bool engineRunning();
-HWND viewWindow();
+MIVO_STANDIN_API SIZE lastViewControllerSize();
+MIVO_STANDIN_API bool engineRunning();
+MIVO_STANDIN_API HWND viewWindow();
 
 } // namespace mivo::engine::standin

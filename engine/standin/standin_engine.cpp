@@ -72,8 +72,14 @@ void writeReport(const standin::ReceivedProperties& properties) {
 }
 
 } // namespace
+} // namespace mivo::engine
 
-EngineRef createEngine(const EngineProperties& properties) {
+using namespace mivo::engine;
+
+extern "C" {
+
+EngineRef MivoEngineCreate(const EngineProperties* given) {
+    const EngineProperties& properties = *given;
     if (configuredFailure() == standin::Failure::Engine) {
         return nullptr;
     }
@@ -95,14 +101,14 @@ EngineRef createEngine(const EngineProperties& properties) {
     return engine;
 }
 
-void destroyEngine(EngineRef engine) {
+void MivoEngineDestroy(EngineRef engine) {
     if (engine != nullptr) {
         ++standin::state().counters.enginesDestroyed;
         delete engine;
     }
 }
 
-ViewControllerRef createViewController(int width, int height, EngineRef engine) {
+ViewControllerRef MivoEngineCreateViewController(int width, int height, EngineRef engine) {
     standin::state().lastViewControllerSize = {width, height};
     if (configuredFailure() == standin::Failure::ViewController) {
         return nullptr;
@@ -132,7 +138,7 @@ ViewControllerRef createViewController(int width, int height, EngineRef engine) 
     return controller;
 }
 
-void destroyViewController(ViewControllerRef controller) {
+void MivoEngineDestroyViewController(ViewControllerRef controller) {
     if (controller == nullptr) {
         return;
     }
@@ -145,15 +151,15 @@ void destroyViewController(ViewControllerRef controller) {
     delete controller;
 }
 
-ViewRef getView(ViewControllerRef controller) {
+ViewRef MivoEngineGetView(ViewControllerRef controller) {
     return &controller->view;
 }
 
-HWND getNativeWindow(ViewRef view) {
+HWND MivoEngineGetNativeWindow(ViewRef view) {
     return view->window;
 }
 
-PluginRegistrarRef getPluginRegistrar(EngineRef engine, const char* pluginName) {
+PluginRegistrarRef MivoEngineGetPluginRegistrar(EngineRef engine, const char* pluginName) {
     standin::state().requestedRegistrars.emplace_back(pluginName);
     auto& registrar = engine->registrars[pluginName];
     if (!registrar) {
@@ -162,19 +168,24 @@ PluginRegistrarRef getPluginRegistrar(EngineRef engine, const char* pluginName) 
     return registrar.get();
 }
 
-void setNextFrameCallback(EngineRef engine, NextFrameCallback callback, void* context) {
+void MivoEngineSetNextFrameCallback(EngineRef engine, NextFrameCallback callback, void* context) {
     engine->nextFrame = callback;
     engine->nextFrameContext = context;
 }
 
-void forceRedraw(ViewControllerRef controller) {
+void MivoEngineForceRedraw(ViewControllerRef controller) {
     ++standin::state().counters.redrawsForced;
     standin::requestFrame(*controller);
 }
 
-bool handleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
-                                 WPARAM wparam, LPARAM lparam, LRESULT* result) {
+bool MivoEngineHandleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
+                                           WPARAM wparam, LPARAM lparam, LRESULT* result) {
     ++standin::state().counters.messagesOffered;
+    // The engine itself consumes what the test tells it to.
+    const standin::MessageConsumer& consumer = standin::state().consumer;
+    if (consumer && consumer(message, wparam, lparam, result)) {
+        return true;
+    }
     for (const Delegate& delegate : controller->engine->delegates) {
         if (delegate.function(window, message, wparam, lparam, result, delegate.context)) {
             return true;
@@ -183,11 +194,11 @@ bool handleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT
     return false;
 }
 
-void reloadSystemFonts(EngineRef) {
+void MivoEngineReloadSystemFonts(EngineRef) {
     ++standin::state().counters.fontReloads;
 }
 
-UINT getDpiForMonitor(HMONITOR monitor) {
+UINT MivoEngineGetDpiForMonitor(HMONITOR monitor) {
     standin::State& current = standin::state();
     current.lastDpiMonitor = monitor;
     if (current.monitorDpi != 0) {
@@ -201,18 +212,18 @@ UINT getDpiForMonitor(HMONITOR monitor) {
     return dpiX;
 }
 
-void resyncOutputStreams() {
+void MivoEngineResyncOutputStreams() {
     ++standin::state().counters.outputResyncs;
 }
 
-ViewRef getRegistrarView(PluginRegistrarRef registrar) {
+ViewRef MivoEngineGetRegistrarView(PluginRegistrarRef registrar) {
     ViewController* controller = registrar->engine->controller;
     return controller != nullptr ? &controller->view : nullptr;
 }
 
-void addTopLevelMessageDelegate(PluginRegistrarRef registrar, TopLevelMessageDelegate delegate,
-                                void* context) {
+void MivoEngineAddTopLevelMessageDelegate(PluginRegistrarRef registrar,
+                                          TopLevelMessageDelegate delegate, void* context) {
     registrar->engine->delegates.push_back({delegate, context});
 }
 
-} // namespace mivo::engine
+} // extern "C"

@@ -1,7 +1,7 @@
 // The stand-in engine's objects and the one record of everything tests can read or steer.
 #pragma once
 
-#include "engine/engine_api.h"
+#include "engine_api.h"
 #include "standin_control.h"
 
 #include <map>

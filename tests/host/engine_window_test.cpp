@@ -1,8 +1,9 @@
 #include "call_recorders.h"
-#include "engine/engine_api.h"
-#include "engine/standin/standin_control.h"
+#include "engine_api.h"
 #include "engine_window.h"
+#include "half_registration.h"
 #include "host_test_support.h"
+#include "standin_control.h"
 
 #include <gtest/gtest.h>
 
@@ -124,18 +125,18 @@ INSTANTIATE_TEST_SUITE_P(Arguments, EngineWindowProjectTest,
 TEST_F(EngineWindowTest, RegistersThePluginHalvesTheModuleCallsInTheirOrder) {
     open(L"plugins");
 
-    std::vector<std::string> names{plugins::kWebViewPluginName, plugins::kScreenInfoPluginName,
-                                   plugins::kUrlLauncherPluginName,
-                                   plugins::kWindowManagerPluginName};
+    std::vector<std::string> names{engine::kWebViewPluginName, win32::kScreenInfoPluginName,
+                                   win32::kUrlLauncherPluginName, win32::kWindowManagerPluginName};
     EXPECT_EQ(standin::requestedRegistrars(), names);
 
-    std::vector<std::string> halves;
-    for (const standin::HalfRegistration& registration : standin::registeredHalves()) {
-        halves.push_back(registration.half + " <- " + registration.registrarName);
-    }
-    EXPECT_EQ(halves, (std::vector<std::string>{
-                          "web view <- " + names[0], "screen information <- " + names[1],
-                          "URL launcher <- " + names[2], "window manager <- " + names[3]}));
+    // The engine's own half got its registrar; the Win32 halves came up for this window.
+    ASSERT_EQ(standin::registeredHalves().size(), 1u);
+    EXPECT_EQ(standin::registeredHalves()[0].half, "web view");
+    EXPECT_EQ(standin::registeredHalves()[0].registrarName, names[0]);
+    EXPECT_NE(win32::RegisteredScreenInformation(), nullptr);
+    EXPECT_NE(win32::RegisteredUrlLauncher(), nullptr);
+    ASSERT_NE(win32::RegisteredWindowManager(), nullptr);
+    EXPECT_EQ(win32::RegisteredWindowManager()->topLevelWindow(), findHostWindow(L"plugins"));
 }
 
 // What a message would have changed had the host handled it.

@@ -1,8 +1,8 @@
 #include "call_recorders.h"
-#include "engine/standin/standin_control.h"
 #include "host_main.h"
 #include "host_test_support.h"
 #include "import_hook.h"
+#include "standin_control.h"
 
 #include <gtest/gtest.h>
 

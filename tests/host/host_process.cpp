@@ -89,6 +89,12 @@ std::wstring hostExecutablePath() {
     return (std::filesystem::path(self).parent_path() / L"MivoCRM.exe").wstring();
 }
 
+std::wstring standInHostExecutablePath() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return (std::filesystem::path(self).parent_path() / L"standin-host" / L"MivoCRM.exe").wstring();
+}
+
 HostRun runHostExecutable(const HostLaunch& launch) {
     HostRun run;
     std::wstring outputPath = temporaryFile(L"out");
@@ -106,14 +112,15 @@ HostRun runHostExecutable(const HostLaunch& launch) {
     startup.hStdOutput = output;
     startup.hStdError = output;
 
-    std::wstring commandLine = L"\"" + hostExecutablePath() + L"\"";
+    const std::wstring executable = standInHostExecutablePath();
+    std::wstring commandLine = L"\"" + executable + L"\"";
     if (!launch.arguments.empty()) {
         commandLine += L" " + launch.arguments;
     }
     std::wstring environment = environmentBlock(withReport);
     PROCESS_INFORMATION process{};
     BOOL started =
-        CreateProcessW(hostExecutablePath().c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+        CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
     CloseHandle(output);
     if (started) {

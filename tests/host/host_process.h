@@ -1,4 +1,5 @@
-// Runs the built MivoCRM.exe (linked with the stand-in engine) as a separate process.
+// Runs the built MivoCRM.exe as a separate process, from a folder where the stand-in engine is
+// its MivoEngine.dll.
 #pragma once
 
 #include <windows.h>
@@ -26,7 +27,9 @@ struct HostRun {
     std::map<std::string, std::vector<std::string>> received;
 };
 
+// The product's MivoCRM.exe, and the copy of it that runs with the stand-in engine.
 std::wstring hostExecutablePath();
+std::wstring standInHostExecutablePath();
 HostRun runHostExecutable(const HostLaunch& launch);
 
 } // namespace mivo::test

@@ -1,6 +1,6 @@
 #include "call_recorders.h"
-#include "engine/standin/standin_control.h"
 #include "host_test_support.h"
+#include "standin_control.h"
 #include "win32_window.h"
 
 #include <gtest/gtest.h>

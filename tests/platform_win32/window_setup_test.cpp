@@ -1,9 +1,9 @@
 // The module's window setup, run step by step through the halves that the real host window
 // registered with the (stand-in) engine.
-#include "engine/standin/standin_control.h"
 #include "engine_window.h"
+#include "half_registration.h"
 #include "host_test_support.h"
-#include "registered_halves.h"
+#include "standin_control.h"
 #include "test_window.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +89,8 @@ protected:
 };
 
 TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
-    WindowManagerHalf* windowManager = registeredWindowManager();
-    ScreenInformation* screens = registeredScreenInformation();
+    WindowManagerHalf* windowManager = RegisteredWindowManager();
+    ScreenInformation* screens = RegisteredScreenInformation();
     ASSERT_NE(windowManager, nullptr);
     ASSERT_NE(screens, nullptr);
     ASSERT_EQ(windowManager->topLevelWindow(), hwnd);
@@ -147,9 +147,3 @@ INSTANTIATE_TEST_SUITE_P(StartStates, WindowSetupTest,
 
 } // namespace
 } // namespace mivo::win32
-
-// The web view half is not one of the Win32 halves; the host still registers one.
-namespace mivo::plugins {
-void registerWebViewPlugin(engine::PluginRegistrarRef) {
-}
-} // namespace mivo::plugins
