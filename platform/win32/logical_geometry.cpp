@@ -32,13 +32,38 @@ int toPhysical(double logical, double scale) {
     return static_cast<int>(std::lround(logical * scale));
 }
 
-LogicalRect toLogical(const RECT& physical, double scale) {
-    return {{physical.left / scale, physical.top / scale},
-            {(physical.right - physical.left) / scale, (physical.bottom - physical.top) / scale}};
+LogicalSize toLogical(SIZE physical, double scale) {
+    return {physical.cx / scale, physical.cy / scale};
 }
 
 DpiSource systemDpiSource() {
     return {systemWindowDpi, systemMonitorDpi};
+}
+
+PhysicalRect physicalRect(const RECT& rect) {
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+std::vector<PhysicalDisplay> physicalDisplays(const DpiSource& dpi) {
+    struct Enumeration {
+        const DpiSource* dpi;
+        std::vector<PhysicalDisplay> displays;
+    } enumeration{&dpi, {}};
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM context) -> BOOL {
+            auto* found = reinterpret_cast<Enumeration*>(context);
+            MONITORINFO info{};
+            info.cbSize = sizeof(info);
+            if (GetMonitorInfoW(monitor, &info)) { // else gone meanwhile
+                found->displays.push_back({physicalRect(info.rcMonitor), physicalRect(info.rcWork),
+                                           found->dpi->forMonitor(monitor),
+                                           (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&enumeration));
+    return std::move(enumeration.displays);
 }
 
 } // namespace mivo::win32

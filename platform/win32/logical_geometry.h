@@ -1,36 +1,18 @@
-// Device-independent pixels (96 per inch) and the conversion to the pixels of a display.
+// Logical pixels on Win32: where the DPI of a window and of a display come from, the displays in
+// physical pixels, and the conversion of one window's sizes with its own DPI. The plane that
+// positions live in is the shared one of common/screen_geometry.h.
 #pragma once
+
+#include "common/screen_geometry.h"
 
 #include <windows.h>
 
+#include <vector>
+
 namespace mivo::win32 {
 
-struct LogicalSize {
-    double width = 0;
-    double height = 0;
-    bool operator==(const LogicalSize&) const = default;
-};
-
-struct LogicalPoint {
-    double x = 0;
-    double y = 0;
-    bool operator==(const LogicalPoint&) const = default;
-};
-
-struct LogicalRect {
-    LogicalPoint topLeft;
-    LogicalSize size;
-    bool operator==(const LogicalRect&) const = default;
-};
-
-inline constexpr UINT kDefaultDpi = 96;
-
-inline double scaleFactor(UINT dpi) {
-    return static_cast<double>(dpi == 0 ? kDefaultDpi : dpi) / kDefaultDpi;
-}
-
 int toPhysical(double logical, double scale);
-LogicalRect toLogical(const RECT& physical, double scale);
+LogicalSize toLogical(SIZE physical, double scale);
 
 // Where the DPI of a window and of a display come from; tests put in their own.
 struct DpiSource {
@@ -40,5 +22,10 @@ struct DpiSource {
 
 // GetDpiForWindow where the system has it, and GetDpiForMonitor's effective DPI; 96 otherwise.
 DpiSource systemDpiSource();
+
+PhysicalRect physicalRect(const RECT& rect);
+
+// Every display with its full rectangle, work area and DPI, in the system's enumeration order.
+std::vector<PhysicalDisplay> physicalDisplays(const DpiSource& dpi);
 
 } // namespace mivo::win32

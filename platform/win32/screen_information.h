@@ -1,5 +1,6 @@
-// The displays and the pointer, in logical pixels: each display is converted with its own
-// scale factor, the pointer with that of the display it is on.
+// The displays and the pointer in logical pixels, in the plane of common/screen_geometry.h: each
+// display keeps its physical corner and is scaled by its own factor, the pointer by that of the
+// display it is on.
 #pragma once
 
 #include "logical_geometry.h"
@@ -9,13 +10,8 @@
 
 namespace mivo::win32 {
 
-struct DisplayInfo {
-    LogicalRect bounds;
-    // The part not taken by task bars.
-    LogicalRect visibleArea;
-    double scaleFactor = 1;
-    bool primary = false;
-};
+// bounds, visibleArea (the part not taken by task bars), scaleFactor, primary.
+using DisplayInfo = LogicalDisplay;
 
 class ScreenInformation {
 public:

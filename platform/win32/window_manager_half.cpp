@@ -138,7 +138,7 @@ std::optional<LogicalSize> WindowManagerHalf::size() const {
     if (topLevel == nullptr || !GetWindowRect(topLevel, &rect)) {
         return std::nullopt;
     }
-    return toLogical(rect, scale(topLevel)).size;
+    return toLogical(SIZE{rect.right - rect.left, rect.bottom - rect.top}, scale(topLevel));
 }
 
 bool WindowManagerHalf::setSize(LogicalSize size) {
@@ -155,21 +155,38 @@ bool WindowManagerHalf::setSize(LogicalSize size) {
 std::optional<LogicalPoint> WindowManagerHalf::position() const {
     HWND topLevel = topLevelWindow();
     RECT rect{};
-    if (topLevel == nullptr || !GetWindowRect(topLevel, &rect)) {
+    const std::vector<PhysicalDisplay> displays = physicalDisplays(dpi);
+    if (topLevel == nullptr || !GetWindowRect(topLevel, &rect) || displays.empty()) {
         return std::nullopt;
     }
-    return toLogical(rect, scale(topLevel)).topLeft;
+    const PhysicalRect window = physicalRect(rect);
+    return toLogical(PhysicalPoint{rect.left, rect.top}, displayFor(displays, window));
 }
 
 bool WindowManagerHalf::setPosition(LogicalPoint topLeft) {
-    HWND topLevel = topLevelWindow();
-    if (topLevel == nullptr) {
+    const std::optional<LogicalSize> logicalSize = size();
+    const std::vector<PhysicalDisplay> displays = physicalDisplays(dpi);
+    if (!logicalSize || displays.empty()) {
         return false;
     }
-    const double factor = scale(topLevel);
-    return SetWindowPos(topLevel, nullptr, toPhysical(topLeft.x, factor),
-                        toPhysical(topLeft.y, factor), 0, 0,
-                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+    // On the display that will hold it, at that display's scale: with displays of different
+    // DPI the window changes its physical size as it moves.
+    const PhysicalRect target = toPhysicalWindowRect(displays, {topLeft, *logicalSize});
+    HWND topLevel = topLevelWindow();
+    const auto place = [&] {
+        return SetWindowPos(topLevel, nullptr, target.left, target.top, target.right - target.left,
+                            target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+    };
+    if (!place()) {
+        return false;
+    }
+    // Arriving on a display of another DPI, the window gets WM_DPICHANGED and the host applies
+    // the system's suggested rectangle; this one is the rectangle wanted.
+    RECT placed{};
+    if (GetWindowRect(topLevel, &placed) && physicalRect(placed) != target) {
+        return place();
+    }
+    return true;
 }
 
 bool WindowManagerHalf::setMinimumSize(LogicalSize size) {

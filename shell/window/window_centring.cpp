@@ -1,37 +1,39 @@
 #include "window_centring.h"
 
+#include "common/window_placement.h"
+
 namespace mivo {
 
 namespace {
 
-QPointF visibleOrigin(const Display& display) {
-    return display.visiblePosition.value_or(QPointF(0, 0));
-}
-
-// Half-open, so a pointer on the edge between two side-by-side displays belongs to one only.
-bool holdsPoint(const Display& display, QPointF point) {
-    const QPointF origin = visibleOrigin(display);
-    return point.x() >= origin.x() && point.x() < origin.x() + display.size.width() &&
-           point.y() >= origin.y() && point.y() < origin.y() + display.size.height();
+placement::DisplayArea plain(const Display& display) {
+    placement::DisplayArea area{{display.size.width(), display.size.height()}, {}, {}};
+    if (display.visiblePosition) {
+        area.visiblePosition =
+            LogicalPoint{display.visiblePosition->x(), display.visiblePosition->y()};
+    }
+    if (display.visibleSize) {
+        area.visibleSize = LogicalSize{display.visibleSize->width(), display.visibleSize->height()};
+    }
+    return area;
 }
 
 } // namespace
 
 const Display& displayUnderPointer(const ScreenLayout& layout) {
+    std::vector<placement::DisplayArea> areas;
     for (const Display& display : layout.displays) {
-        if (holdsPoint(display, layout.pointer)) {
-            return display;
-        }
+        areas.push_back(plain(display));
     }
-    return layout.primary;
+    const std::optional<std::size_t> under =
+        placement::displayUnderPointer(areas, {layout.pointer.x(), layout.pointer.y()});
+    return under ? layout.displays[*under] : layout.primary;
 }
 
 QPointF centredWindowPosition(QSizeF windowSize, const ScreenLayout& layout) {
-    const Display& display = displayUnderPointer(layout);
-    const QSizeF area = display.visibleSize.value_or(display.size);
-    const QPointF origin = visibleOrigin(display);
-    return QPointF(origin.x() + (area.width() - windowSize.width()) / 2,
-                   origin.y() + (area.height() - windowSize.height()) / 2);
+    const LogicalPoint corner = placement::centredIn(plain(displayUnderPointer(layout)),
+                                                     {windowSize.width(), windowSize.height()});
+    return QPointF(corner.x, corner.y);
 }
 
 } // namespace mivo

@@ -23,32 +23,67 @@ QCoro::Task<> centreWindow(WindowManager& windowManager) {
     co_await windowManager.setPosition(centredWindowPosition(windowSize, layout));
 }
 
-QCoro::Task<> runWindowSetup(WindowManager& windowManager) {
-    // Each answer is held in a local: GCC 12 miscompiles a co_await inside an if condition.
-    co_await windowManager.waitUntilReadyToShow();
-    const bool fullScreen = co_await windowManager.isFullScreen();
-    if (fullScreen) {
+namespace {
+
+QCoro::Task<bool> isWanted(WindowManager& windowManager, setup::Check check) {
+    switch (check) {
+    case setup::Check::Always:
+        co_return true;
+    case setup::Check::IfFullScreen:
+        co_return co_await windowManager.isFullScreen();
+    case setup::Check::IfMaximized:
+        co_return co_await windowManager.isMaximized();
+    case setup::Check::IfMinimized:
+        co_return co_await windowManager.isMinimized();
+    }
+    co_return false;
+}
+
+QCoro::Task<> perform(WindowManager& windowManager, setup::Action action) {
+    switch (action) {
+    case setup::Action::WaitUntilReadyToShow:
+        co_await windowManager.waitUntilReadyToShow();
+        co_return;
+    case setup::Action::LeaveFullScreen:
         co_await windowManager.setFullScreen(false);
-    }
-    const bool maximized = co_await windowManager.isMaximized();
-    if (maximized) {
+        co_return;
+    case setup::Action::Unmaximize:
         co_await windowManager.unmaximize();
-    }
-    const bool minimized = co_await windowManager.isMinimized();
-    if (minimized) {
+        co_return;
+    case setup::Action::Restore:
         co_await windowManager.restore();
+        co_return;
+    case setup::Action::SetStartSize:
+        co_await windowManager.setSize(kStartWindowSize);
+        co_return;
+    case setup::Action::Centre:
+        co_await centreWindow(windowManager);
+        co_return;
+    case setup::Action::SetMinimumSize:
+        co_await windowManager.setMinimumSize(kMinimumWindowSize);
+        co_return;
+    case setup::Action::SetTitle:
+        co_await windowManager.setTitle(QString::fromUtf8(kWindowTitle));
+        co_return;
+    case setup::Action::Show:
+        co_await windowManager.show();
+        co_return;
+    case setup::Action::Focus:
+        co_await windowManager.focus();
+        co_return;
     }
-    co_await windowManager.setSize(kStartWindowSize);
-    co_await centreWindow(windowManager);
-    co_await windowManager.setMinimumSize(kMinimumWindowSize);
-    co_await windowManager.setTitle(QString::fromUtf8(kWindowTitle));
-    // The user may have minimised it while the steps above ran.
-    const bool minimizedMeanwhile = co_await windowManager.isMinimized();
-    if (minimizedMeanwhile) {
-        co_await windowManager.restore();
+}
+
+} // namespace
+
+QCoro::Task<> runWindowSetup(WindowManager& windowManager) {
+    for (const setup::Step& step : setup::kSteps) {
+        // Held in a local: GCC 12 miscompiles a co_await inside an if condition.
+        const bool wanted = co_await isWanted(windowManager, step.check);
+        if (wanted) {
+            co_await perform(windowManager, step.action);
+        }
     }
-    co_await windowManager.show();
-    co_await windowManager.focus();
 }
 
 } // namespace mivo

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "common/window_setup_steps.h"
 #include "window_manager.h"
 
 namespace mivo {
 
-inline constexpr QSizeF kStartWindowSize{1280, 820};
-inline constexpr QSizeF kMinimumWindowSize{1024, 700};
-inline constexpr char kWindowTitle[] = "Mivo CRM";
+inline constexpr QSizeF kStartWindowSize{setup::kStartSize.width, setup::kStartSize.height};
+inline constexpr QSizeF kMinimumWindowSize{setup::kMinimumSize.width, setup::kMinimumSize.height};
+inline constexpr const char* kWindowTitle = setup::kTitle;
 
-// Brings the host's window into its starting shape, then shows and focuses it. Each step
-// waits for the one before; the first one that throws ends the setup there (nothing later,
-// showing included, happens) and its exception leaves this task. Safe to start without
-// awaiting it, as long as the window manager outlives it.
+// Brings the host's window into its starting shape, then shows and focuses it: the steps of
+// setup::kSteps in their order. Each step waits for the one before; the first one that throws
+// ends the setup there (nothing later, showing included, happens) and its exception leaves
+// this task. Safe to start without awaiting it, as long as the window manager outlives it.
 QCoro::Task<> runWindowSetup(WindowManager& windowManager);
 
 // Moves the window, at its current size, to the centre of the display under the pointer.

@@ -1,10 +1,12 @@
-// The module's window setup, run step by step through the halves that the real host window
-// registered with the (stand-in) engine.
+// The module's window setup end to end on Win32: the real host window with the stand-in engine
+// registers the halves, and the setup's shared steps run through them. The display server of
+// scripts/test-windows has two screens side by side.
 #include "engine_window.h"
 #include "half_registration.h"
 #include "host_test_support.h"
 #include "standin_control.h"
 #include "test_window.h"
+#include "window_setup_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,69 +20,83 @@ namespace standin = engine::standin;
 using test::Box;
 using test::windowBox;
 
-bool contains(const DisplayInfo& display, LogicalPoint point) {
-    const LogicalPoint corner = display.visibleArea.topLeft;
-    return point.x >= corner.x && point.x < corner.x + display.bounds.size.width &&
-           point.y >= corner.y && point.y < corner.y + display.bounds.size.height;
+struct Monitor {
+    RECT bounds;
+    RECT work;
+    bool primary;
+};
+
+std::vector<Monitor> Monitors() {
+    std::vector<Monitor> monitors;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM context) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof(info);
+            GetMonitorInfoW(monitor, &info);
+            reinterpret_cast<std::vector<Monitor>*>(context)->push_back(
+                {info.rcMonitor, info.rcWork, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
+    return monitors;
 }
 
-void centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
-    const std::optional<LogicalSize> size = windowManager.size();
-    const std::optional<DisplayInfo> primary = screens.primaryDisplay();
-    const std::vector<DisplayInfo> displays = screens.allDisplays();
-    const std::optional<LogicalPoint> pointer = screens.cursorScreenPoint();
-    ASSERT_TRUE(size && primary && !displays.empty() && pointer);
-    DisplayInfo chosen = *primary;
-    for (const DisplayInfo& display : displays) {
-        if (contains(display, *pointer)) {
-            chosen = display;
-            break;
+const Monitor* FindMonitor(bool primary) {
+    static const std::vector<Monitor> monitors = Monitors();
+    for (const Monitor& monitor : monitors) {
+        if (monitor.primary == primary) {
+            return &monitor;
         }
     }
-    const LogicalRect area = chosen.visibleArea;
-    ASSERT_TRUE(
-        windowManager.setPosition({area.topLeft.x + (area.size.width - size->width) / 2,
-                                   area.topLeft.y + (area.size.height - size->height) / 2}));
+    return nullptr;
 }
 
-void runWindowSetup(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
-    if (windowManager.isFullScreen() == true) {
-        ASSERT_TRUE(windowManager.setFullScreen(false));
-    }
-    if (windowManager.isMaximized() == true) {
-        ASSERT_TRUE(windowManager.unmaximize());
-    }
-    if (windowManager.isMinimized() == true) {
-        ASSERT_TRUE(windowManager.restore());
-    }
-    ASSERT_TRUE(windowManager.setSize({1280, 820}));
-    ASSERT_NO_FATAL_FAILURE(centre(windowManager, screens));
-    ASSERT_TRUE(windowManager.setMinimumSize({1024, 700}));
-    ASSERT_TRUE(windowManager.setTitle("Mivo CRM"));
-    if (windowManager.isMinimized() == true) {
-        ASSERT_TRUE(windowManager.restore());
-    }
-    ASSERT_TRUE(windowManager.show());
-    ASSERT_TRUE(windowManager.focus());
+Box CentredOn(const RECT& work, int width, int height) {
+    return {work.left + static_cast<int>(std::lround((work.right - work.left - width) / 2.0)),
+            work.top + static_cast<int>(std::lround((work.bottom - work.top - height) / 2.0)),
+            width, height};
 }
 
-enum class StartState { Normal, Maximised, Minimised, FullScreen };
+// 150 % on the primary display and 100 % on the others; a window has its display's.
+UINT MixedMonitorDpi(HMONITOR monitor) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(monitor, &info);
+    return (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? 144 : 96;
+}
+UINT MixedWindowDpi(HWND window) {
+    return MixedMonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+}
 
-class WindowSetupTest : public testing::TestWithParam<StartState> {
+class WindowSetupFixture {
 protected:
-    void SetUp() override {
+    void OpenHostWindow() {
         standin::reset();
         window = std::make_unique<host::EngineWindow>(project);
         ASSERT_TRUE(window->Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720}));
         hwnd = test::findHostWindow(L"Mivo CRM Desktop");
         ASSERT_NE(hwnd, nullptr);
         ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+        ASSERT_NE(RegisteredWindowManager(), nullptr);
+        ASSERT_NE(RegisteredScreenInformation(), nullptr);
+        ASSERT_EQ(RegisteredWindowManager()->topLevelWindow(), hwnd);
     }
 
-    void TearDown() override {
+    void CloseHostWindow() {
         window.reset();
         test::pumpMessages();
         standin::reset();
+    }
+
+    // Another window has the foreground, and the pointer is where the user is.
+    void RunSetup(WindowManagerHalf& windowManager, const ScreenInformation& screens,
+                  POINT pointer) {
+        test::TestWindow other(L"other", {0, 0, 300, 200});
+        test::moveForegroundElsewhere(other.handle());
+        ASSERT_TRUE(SetCursorPos(pointer.x, pointer.y));
+        ASSERT_TRUE(test::RunWindowSetup(windowManager, screens));
+        test::pumpMessages();
     }
 
     engine::EngineProject project{L"data"};
@@ -88,13 +104,16 @@ protected:
     HWND hwnd = nullptr;
 };
 
-TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
-    WindowManagerHalf* windowManager = RegisteredWindowManager();
-    ScreenInformation* screens = RegisteredScreenInformation();
-    ASSERT_NE(windowManager, nullptr);
-    ASSERT_NE(screens, nullptr);
-    ASSERT_EQ(windowManager->topLevelWindow(), hwnd);
+enum class StartState { Normal, Maximised, Minimised, FullScreen };
 
+class WindowSetupTest : public WindowSetupFixture, public testing::TestWithParam<StartState> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenHostWindow()); }
+    void TearDown() override { CloseHostWindow(); }
+};
+
+TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
+    WindowManagerHalf& windowManager = *RegisteredWindowManager();
     switch (GetParam()) {
     case StartState::Normal:
         break;
@@ -105,20 +124,12 @@ TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
         ShowWindow(hwnd, SW_MINIMIZE);
         break;
     case StartState::FullScreen:
-        ASSERT_TRUE(windowManager->setFullScreen(true));
+        ASSERT_TRUE(windowManager.setFullScreen(true));
         break;
     }
-    test::TestWindow other(L"other", {0, 0, 300, 200});
-    test::moveForegroundElsewhere(other.handle());
-    ASSERT_TRUE(SetCursorPos(700, 500));
+    ASSERT_NO_FATAL_FAILURE(RunSetup(windowManager, *RegisteredScreenInformation(), {700, 500}));
 
-    ASSERT_NO_FATAL_FAILURE(runWindowSetup(*windowManager, *screens));
-    test::pumpMessages();
-
-    const RECT work = test::monitorWorkArea(hwnd);
-    const Box expected{
-        work.left + static_cast<int>(std::lround((work.right - work.left - 1280) / 2.0)),
-        work.top + static_cast<int>(std::lround((work.bottom - work.top - 820) / 2.0)), 1280, 820};
+    const Box expected = CentredOn(test::monitorWorkArea(hwnd), 1280, 820);
     EXPECT_EQ(windowBox(hwnd), expected);
     wchar_t title[32] = {};
     GetWindowTextW(hwnd, title, 32);
@@ -135,7 +146,7 @@ TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
     EXPECT_EQ(windowBox(hwnd), (Box{expected.x, expected.y, 1024, 700}));
 }
 
-std::string startStateName(const testing::TestParamInfo<StartState>& info) {
+std::string StartStateName(const testing::TestParamInfo<StartState>& info) {
     constexpr const char* kNames[] = {"Normal", "Maximised", "Minimised", "FullScreen"};
     return kNames[static_cast<int>(info.param)];
 }
@@ -143,7 +154,59 @@ std::string startStateName(const testing::TestParamInfo<StartState>& info) {
 INSTANTIATE_TEST_SUITE_P(StartStates, WindowSetupTest,
                          testing::Values(StartState::Normal, StartState::Maximised,
                                          StartState::Minimised, StartState::FullScreen),
-                         startStateName);
+                         StartStateName);
+
+// Which display the pointer is on, and the scale of the primary display (the others at 100 %).
+struct TwoDisplaysRow {
+    const char* name;
+    bool pointerOnPrimary;
+    UINT primaryDpi;
+};
+
+class TwoDisplaysTest : public WindowSetupFixture, public testing::TestWithParam<TwoDisplaysRow> {
+protected:
+    void SetUp() override {
+        ASSERT_GE(GetSystemMetrics(SM_CMONITORS), 2)
+            << "needs the two-screen display of scripts/test-windows";
+        ASSERT_NO_FATAL_FAILURE(OpenHostWindow());
+    }
+    void TearDown() override { CloseHostWindow(); }
+};
+
+TEST_P(TwoDisplaysTest, TheWindowLandsCentredOnTheDisplayUnderThePointerAtItsScale) {
+    const TwoDisplaysRow& row = GetParam();
+    const Monitor* target = FindMonitor(row.pointerOnPrimary);
+    ASSERT_NE(target, nullptr);
+    // The host opened the window on the primary display.
+    ASSERT_EQ(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONULL),
+              MonitorFromPoint({FindMonitor(true)->bounds.left, FindMonitor(true)->bounds.top},
+                               MONITOR_DEFAULTTONULL));
+
+    // Wine gives every display the same DPI; the mixed case gets its DPIs injected into halves
+    // on the same host window, the way the registered ones are made.
+    const DpiSource dpi =
+        row.primaryDpi == 96 ? systemDpiSource() : DpiSource{MixedWindowDpi, MixedMonitorDpi};
+    WindowManagerHalf windowManager(standin::viewWindow(), dpi);
+    ScreenInformation screens(dpi);
+    const POINT pointer{target->work.left + 100, target->work.top + 100};
+    ASSERT_NO_FATAL_FAILURE(RunSetup(windowManager, screens, pointer));
+
+    const double scale = row.pointerOnPrimary ? row.primaryDpi / 96.0 : 1.0;
+    const Box expected = CentredOn(target->work, static_cast<int>(std::lround(1280 * scale)),
+                                   static_cast<int>(std::lround(820 * scale)));
+    EXPECT_EQ(windowBox(hwnd), expected);
+    EXPECT_EQ(test::monitorWorkArea(hwnd).left, target->work.left) << "on the wanted display";
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TwoDisplaysTest,
+    testing::Values(TwoDisplaysRow{"PointerOnTheSecondDisplay", false, 96},
+                    TwoDisplaysRow{"PointerOnThePrimaryDisplay", true, 96},
+                    TwoDisplaysRow{"PointerOnTheSecondDisplayPrimaryAt150", false, 144},
+                    TwoDisplaysRow{"PointerOnThePrimaryDisplayAt150", true, 144}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace mivo::win32

@@ -1,0 +1,82 @@
+#include "window_setup_runner.h"
+
+#include "common/window_placement.h"
+#include "common/window_setup_steps.h"
+
+namespace mivo::test {
+namespace {
+
+using win32::DisplayInfo;
+using win32::ScreenInformation;
+using win32::WindowManagerHalf;
+
+std::optional<bool> IsWanted(WindowManagerHalf& windowManager, setup::Check check) {
+    switch (check) {
+    case setup::Check::Always:
+        return true;
+    case setup::Check::IfFullScreen:
+        return windowManager.isFullScreen();
+    case setup::Check::IfMaximized:
+        return windowManager.isMaximized();
+    case setup::Check::IfMinimized:
+        return windowManager.isMinimized();
+    }
+    return std::nullopt;
+}
+
+bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
+    const std::optional<LogicalSize> size = windowManager.size();
+    const std::optional<DisplayInfo> primary = screens.primaryDisplay();
+    const std::vector<DisplayInfo> displays = screens.allDisplays();
+    const std::optional<LogicalPoint> pointer = screens.cursorScreenPoint();
+    if (!size || !primary || displays.empty() || !pointer) {
+        return false;
+    }
+    std::vector<placement::DisplayArea> areas;
+    for (const DisplayInfo& display : displays) {
+        areas.push_back(placement::displayArea(display));
+    }
+    return windowManager.setPosition(
+        placement::centredWindowPosition(*size, placement::displayArea(*primary), areas, *pointer));
+}
+
+bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
+             setup::Action action) {
+    switch (action) {
+    case setup::Action::WaitUntilReadyToShow:
+        return true; // the host's window exists before the engine starts
+    case setup::Action::LeaveFullScreen:
+        return windowManager.setFullScreen(false);
+    case setup::Action::Unmaximize:
+        return windowManager.unmaximize();
+    case setup::Action::Restore:
+        return windowManager.restore();
+    case setup::Action::SetStartSize:
+        return windowManager.setSize(setup::kStartSize);
+    case setup::Action::Centre:
+        return Centre(windowManager, screens);
+    case setup::Action::SetMinimumSize:
+        return windowManager.setMinimumSize(setup::kMinimumSize);
+    case setup::Action::SetTitle:
+        return windowManager.setTitle(setup::kTitle);
+    case setup::Action::Show:
+        return windowManager.show();
+    case setup::Action::Focus:
+        return windowManager.focus();
+    }
+    return false;
+}
+
+} // namespace
+
+bool RunWindowSetup(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
+    for (const setup::Step& step : setup::kSteps) {
+        const std::optional<bool> wanted = IsWanted(windowManager, step.check);
+        if (!wanted || (*wanted && !Perform(windowManager, screens, step.action))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace mivo::test
