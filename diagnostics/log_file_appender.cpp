@@ -16,7 +16,8 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -36,8 +37,10 @@ std::size_t writeAtEnd(int fd, std::string_view text) {
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
         written += static_cast<std::size_t>(count);
     }
     return written;
@@ -73,7 +76,7 @@ bool appendWholeLine(const std::filesystem::path& file, std::string_view line) {
 }
 
 void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,
-                          const std::vector<std::string>& lines) {
+                          const std::vector<std::string>& lines, const LogFileLimits& limits) {
     for (const auto& line : lines) {
         try {
             const auto base = folderLookup();
@@ -85,7 +88,13 @@ void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,
             if (!std::filesystem::is_directory(folder, error)) {
                 std::filesystem::create_directories(folder, error);
             }
-            appendWholeLine(folder / kLogFileName, line);
+            const auto file = folder / kLogFileName;
+            // One byte more for the line feed that may close a torn line.
+            const std::uintmax_t size = std::filesystem::file_size(file, error);
+            if (!error && size > 0 && size + line.size() + 1 > limits.fileBytes) {
+                std::filesystem::rename(file, folder / kOlderLogFileName, error);
+            }
+            appendWholeLine(file, line);
         } catch (...) {
             // A line that cannot be written is dropped; the record stays in memory.
         }
@@ -93,7 +102,12 @@ void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,
 }
 
 LogFileAppender::LogFileAppender(FolderLookup applicationSupportFolder, QObject* parent)
-    : QObject(parent), m_folderLookup(std::move(applicationSupportFolder)) {
+    : LogFileAppender(std::move(applicationSupportFolder), LogFileLimits{}, parent) {
+}
+
+LogFileAppender::LogFileAppender(FolderLookup applicationSupportFolder, LogFileLimits limits,
+                                 QObject* parent)
+    : QObject(parent), m_folderLookup(std::move(applicationSupportFolder)), m_limits(limits) {
     connect(&m_watcher, &QFutureWatcher<void>::finished, this, [this] {
         m_writing = false;
         if (m_queued) {
@@ -106,10 +120,15 @@ LogFileAppender::LogFileAppender(FolderLookup applicationSupportFolder, QObject*
 LogFileAppender::~LogFileAppender() = default;
 
 QFuture<void> LogFileAppender::append(std::string line) {
+    const std::size_t queued = m_queued ? m_queued->bytes : 0;
+    if (line.size() > m_limits.queuedBytes - queued) {
+        return QtFuture::makeReadyFuture();
+    }
     if (!m_queued) {
         m_queued = std::make_unique<Batch>();
         m_queued->done.start();
     }
+    m_queued->bytes += line.size();
     m_queued->lines.push_back(std::move(line));
     auto future = m_queued->done.future();
     if (!m_writing) {
@@ -121,8 +140,8 @@ QFuture<void> LogFileAppender::append(std::string line) {
 void LogFileAppender::startWriting() {
     m_writing = true;
     std::shared_ptr<Batch> batch(m_queued.release());
-    auto write = [lookup = m_folderLookup, batch] {
-        appendLinesToLogFile(lookup, batch->lines);
+    auto write = [lookup = m_folderLookup, limits = m_limits, batch] {
+        appendLinesToLogFile(lookup, batch->lines, limits);
         batch->done.finish();
     };
     m_watcher.setFuture(QtConcurrent::run(std::move(write)));

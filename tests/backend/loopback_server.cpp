@@ -251,7 +251,8 @@ QUrl RefusingPort::url(const QString& path) const {
     return url;
 }
 
-DroppingServer::DroppingServer(Drop drop) : m_drop(drop), m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+DroppingServer::DroppingServer(Drop drop)
+    : m_drop(drop), m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

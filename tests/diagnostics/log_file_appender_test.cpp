@@ -4,7 +4,12 @@
 #include "log_file_reading.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <csignal>
 #include <cstring>
@@ -22,6 +27,22 @@ namespace fs = std::filesystem;
 
 std::string recordLine(const std::string& type, std::size_t padding = 0) {
     return R"({"type":")" + type + R"(","pad":")" + std::string(padding, 'x') + "\"}\n";
+}
+
+// A record of exactly `bytes` bytes, line feed included, that carries its number.
+std::string numberedLine(int n, std::size_t bytes) {
+    std::string line = R"({"type":"flood","n":)" + std::to_string(n) + R"(,"pad":")";
+    line += std::string(bytes - line.size() - 3, 'x');
+    return line + "\"}\n";
+}
+
+std::vector<int> numbersIn(const fs::path& file) {
+    std::vector<int> numbers;
+    for (const auto& line : testing::splitLines(testing::readWholeFile(file))) {
+        const auto record = parseJsonText(line);
+        numbers.push_back(record ? (*record)["n"].get<int>() : -1);
+    }
+    return numbers;
 }
 
 class LogFileWriter : public ::testing::Test {
@@ -42,16 +63,79 @@ protected:
         ASSERT_EQ(lines.size(), types.size()) << testing::readWholeFile(logFile()).substr(0, 400);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto record = parseJsonText(lines[i]);
-            ASSERT_TRUE(record) << "line " << i << " is not one whole record: "
-                                << lines[i].substr(0, 200);
+            ASSERT_TRUE(record) << "line " << i
+                                << " is not one whole record: " << lines[i].substr(0, 200);
             EXPECT_EQ((*record)["type"], types[i]) << "line " << i;
         }
     }
 
+    LogFileAppender::FolderLookup lookup() {
+        return [this]() -> std::optional<fs::path> {
+            if (beforeLookup)
+                beforeLookup();
+            return root;
+        };
+    }
+
     QTemporaryDir m_temp;
     fs::path root;
-    LogFileAppender appender{[this]() -> std::optional<fs::path> { return root; }};
+    std::function<void()> beforeLookup; // runs on the writer's thread
+    LogFileAppender appender{lookup()};
 };
+
+// Fault guarded against: a page flooding the log until the disk is full.
+TEST_F(LogFileWriter, FullFileBecomesTheOlderGenerationAndTheOldestGoes) {
+    LogFileAppender small(lookup(), LogFileLimits{.fileBytes = 1000});
+    QFuture<void> last;
+    for (int n = 0; n < 35; ++n)
+        last = small.append(numberedLine(n, 100));
+    testing::waitFor(last);
+    // Nine lines of 100 bytes fill a file; the tenth would take it past 1000 bytes.
+    EXPECT_EQ(numbersIn(logsFolder() / kOlderLogFileName),
+              (std::vector<int>{18, 19, 20, 21, 22, 23, 24, 25, 26}));
+    EXPECT_EQ(numbersIn(logFile()), (std::vector<int>{27, 28, 29, 30, 31, 32, 33, 34}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(logsFolder()), fs::directory_iterator()), 2)
+        << "one older generation only";
+}
+
+// Fault guarded against: lines piling up in memory without bound while the disk stalls.
+TEST_F(LogFileWriter, StalledDiskDropsTheLinesThatDoNotFitTheQueue) {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool released = false;
+    std::atomic<bool> stalled = false;
+    beforeLookup = [&] {
+        std::unique_lock lock(mutex);
+        stalled = true;
+        condition.wait(lock, [&] { return released; });
+    };
+    constexpr std::size_t kLineBytes = 1024;
+    const int fitting = static_cast<int>(LogFileLimits{}.queuedBytes / kLineBytes);
+
+    appender.append(numberedLine(0, kLineBytes));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stalled.load(); }, 5000));
+    QFuture<void> lastKept;
+    QFuture<void> lastDropped;
+    for (int n = 1; n <= 3 * fitting; ++n) {
+        auto future = appender.append(numberedLine(n, kLineBytes));
+        (n <= fitting ? lastKept : lastDropped) = future;
+    }
+    EXPECT_TRUE(lastDropped.isFinished()) << "a dropped line is given up at once";
+    EXPECT_FALSE(lastKept.isFinished());
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    condition.notify_all();
+    testing::waitFor(lastKept);
+    append(numberedLine(-2, kLineBytes));
+
+    const auto numbers = numbersIn(logFile());
+    ASSERT_EQ(numbers.size(), fitting + 2u);
+    for (int n = 0; n <= fitting; ++n)
+        ASSERT_EQ(numbers[n], n);
+    EXPECT_EQ(numbers.back(), -2) << "once the queue has room, lines are kept again";
+}
 
 // Makes the next write to the log file come up short, for real, until the object goes.
 class ShortWrite {
@@ -70,7 +154,8 @@ public:
         m_error = errno;
     }
     ~FullDisk() override {
-        if (m_mounted) ::umount2(m_mountPoint.c_str(), MNT_DETACH);
+        if (m_mounted)
+            ::umount2(m_mountPoint.c_str(), MNT_DETACH);
     }
     bool ready(std::string& why) const override {
         why = "cannot mount a tmpfs here: " + std::string(std::strerror(m_error));
@@ -126,16 +211,16 @@ class LogFileShortWrite : public LogFileWriter,
 TEST_P(LogFileShortWrite, LeavesTheFileAsItWasAndTheNextRecordWhole) {
     const auto fault = GetParam().stage(logsFolder());
     std::string why;
-    if (!fault->ready(why)) GTEST_SKIP() << why;
+    if (!fault->ready(why))
+        GTEST_SKIP() << why;
     append(recordLine("before"));
     const std::string before = testing::readWholeFile(logFile());
     ASSERT_EQ(before, recordLine("before"));
 
     append(recordLine("cut_short", 10000));
     const std::string afterFault = testing::readWholeFile(logFile());
-    EXPECT_TRUE(afterFault == before)
-        << "the partial line should be cut back off; the file holds " << afterFault.size()
-        << " bytes instead of " << before.size();
+    EXPECT_TRUE(afterFault == before) << "the partial line should be cut back off; the file holds "
+                                      << afterFault.size() << " bytes instead of " << before.size();
 
     append(recordLine("after"));
     expectWholeRecords({"before", "after"});
