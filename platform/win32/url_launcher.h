@@ -1,17 +1,18 @@
 // Hands telephone, mail, messaging, map and store links to the application the system has
-// registered for their scheme.
+// registered for their scheme, without ever making the UI thread wait for the system.
 #pragma once
 
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace mivo::win32 {
 
-using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 
 // The scheme before the first ":", lower-cased; empty when the text does not start with a
 // valid scheme.
@@ -19,14 +20,24 @@ std::string uriScheme(std::string_view uri);
 
 class UrlLauncher {
 public:
-    explicit UrlLauncher(ShellExecuteFunction shellExecute = ShellExecuteW);
+    // Whether the system opened the URI.
+    using Completion = std::function<void(bool opened)>;
 
-    // Opens the URI (UTF-8) outside the program when its scheme is one of the external ones;
-    // answers whether the system opened it. Other schemes are never handed over.
-    bool launch(std::string_view uri) const;
+    // Made on the UI thread, whose message loop then delivers the outcomes.
+    explicit UrlLauncher(ShellExecuteExFunction shellExecute = ShellExecuteExW);
+    ~UrlLauncher();
+    UrlLauncher(const UrlLauncher&) = delete;
+    UrlLauncher& operator=(const UrlLauncher&) = delete;
+
+    // When the URI's (UTF-8) scheme is one of the external ones, asks the system to open it on
+    // a thread of its own and returns true at once; `done` runs later on the launcher's thread.
+    // Other schemes are never handed over: false, and `done` never runs. Outcomes that arrive
+    // after the launcher is gone are dropped.
+    bool launch(std::string_view uri, Completion done);
 
 private:
-    ShellExecuteFunction shellExecute;
+    ShellExecuteExFunction shellExecute;
+    HWND replyWindow = nullptr;
 };
 
 } // namespace mivo::win32

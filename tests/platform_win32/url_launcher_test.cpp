@@ -1,9 +1,9 @@
+#include "host_test_support.h"
 #include "url_launcher.h"
 #include "wide_text.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,35 +12,59 @@ namespace mivo::win32 {
 namespace {
 
 struct ShellExecuteCall {
+    ULONG mask;
     HWND window;
     std::optional<std::wstring> verb;
     std::optional<std::wstring> file;
     std::optional<std::wstring> parameters;
     std::optional<std::wstring> directory;
-    INT show;
+    int show;
+    DWORD thread;
 };
 
 std::vector<ShellExecuteCall> calls;
-std::intptr_t answer = 42;
+BOOL answer = TRUE;
+HANDLE release = nullptr; // when set, the shell waits for it
 
-std::optional<std::wstring> text(LPCWSTR value) {
+std::optional<std::wstring> Text(LPCWSTR value) {
     return value == nullptr ? std::nullopt : std::optional<std::wstring>(value);
 }
 
-HINSTANCE WINAPI recordShellExecute(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-                                    LPCWSTR directory, INT show) {
-    calls.push_back({window, text(verb), text(file), text(parameters), text(directory), show});
-    return reinterpret_cast<HINSTANCE>(answer);
+BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info) {
+    if (release != nullptr) {
+        WaitForSingleObject(release, 10000);
+    }
+    calls.push_back({info->fMask, info->hwnd, Text(info->lpVerb), Text(info->lpFile),
+                     Text(info->lpParameters), Text(info->lpDirectory), info->nShow,
+                     GetCurrentThreadId()});
+    return answer;
 }
+
+struct Outcome {
+    std::optional<bool> opened;
+    DWORD thread = 0;
+};
 
 class UrlLauncherTest : public testing::Test {
 protected:
     void SetUp() override {
         calls.clear();
-        answer = 42;
+        answer = TRUE;
     }
 
-    UrlLauncher launcher{recordShellExecute};
+    // Launches and lets the message loop run until the outcome came back.
+    std::optional<Outcome> LaunchAndWait(std::string_view uri) {
+        Outcome outcome;
+        if (!launcher.launch(uri, [&outcome](bool opened) {
+                outcome = {opened, GetCurrentThreadId()};
+            })) {
+            return std::nullopt;
+        }
+        EXPECT_TRUE(test::pumpUntil([&] { return outcome.opened.has_value(); }));
+        return outcome;
+    }
+
+    UrlLauncher launcher{RecordShellExecute};
 };
 
 struct SchemeCase {
@@ -54,7 +78,9 @@ class UrlLauncherSchemeTest : public UrlLauncherTest,
 
 TEST_P(UrlLauncherSchemeTest, OnlyExternalSchemesReachTheShell) {
     const SchemeCase& row = GetParam();
-    EXPECT_EQ(launcher.launch(row.uri), row.handedOver);
+    const std::optional<Outcome> outcome = LaunchAndWait(row.uri);
+    EXPECT_EQ(outcome.has_value(), row.handedOver);
+    test::pumpMessages();
     ASSERT_EQ(calls.size(), row.handedOver ? 1u : 0u);
     if (row.handedOver) {
         EXPECT_EQ(calls[0].file, toWide(row.uri));
@@ -80,11 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
         SchemeCase{"InvalidSchemeCharacter", "te l:123", false}, SchemeCase{"Empty", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UrlLauncherTest, OpensWithTheOpenVerbAndNothingElse) {
-    EXPECT_TRUE(
-        launcher.launch("geo:0,0?q=\xE0\xA4\xAC\xE0\xA4\xBE\xE0\xA4\x9C\xE0\xA4\xBE\xE0\xA4\xB0"));
+TEST_F(UrlLauncherTest, OpensWithTheOpenVerbOffTheUiThreadWithoutPrompts) {
+    const std::optional<Outcome> outcome =
+        LaunchAndWait("geo:0,0?q=\xE0\xA4\xAC\xE0\xA4\xBE\xE0\xA4\x9C\xE0\xA4\xBE\xE0\xA4\xB0");
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->opened, true);
+    EXPECT_EQ(outcome->thread, GetCurrentThreadId()) << "the outcome comes back on the UI thread";
     ASSERT_EQ(calls.size(), 1u);
     const ShellExecuteCall& call = calls[0];
+    EXPECT_NE(call.thread, GetCurrentThreadId());
+    EXPECT_EQ(call.mask, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC));
     EXPECT_EQ(call.window, nullptr);
     EXPECT_EQ(call.verb, L"open");
     EXPECT_EQ(call.file, L"geo:0,0?q=\u092C\u093E\u091C\u093E\u0930");
@@ -94,22 +125,78 @@ TEST_F(UrlLauncherTest, OpensWithTheOpenVerbAndNothingElse) {
 }
 
 TEST_F(UrlLauncherTest, AnswersWhetherTheShellOpenedIt) {
-    struct Row {
-        std::intptr_t shellAnswer;
-        bool opened;
-    };
-    // ShellExecute's answers up to 32 are errors: no program registered, file not found...
-    for (const Row row : {Row{SE_ERR_NOASSOC, false}, Row{ERROR_FILE_NOT_FOUND, false},
-                          Row{0, false}, Row{32, false}, Row{33, true}, Row{42, true}}) {
-        SCOPED_TRACE(row.shellAnswer);
-        answer = row.shellAnswer;
-        EXPECT_EQ(launcher.launch("tel:100"), row.opened);
+    for (const BOOL shellAnswer : {TRUE, FALSE}) {
+        SCOPED_TRACE(shellAnswer);
+        answer = shellAnswer;
+        const std::optional<Outcome> outcome = LaunchAndWait("tel:100");
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->opened, shellAnswer != FALSE);
     }
 }
 
-// The test's Wine prefix registers nothing for the scheme: the real shell answers no.
-TEST(SystemUrlLauncherTest, SchemeWithoutHandlerIsNotOpened) {
-    EXPECT_FALSE(UrlLauncher().launch("market://details?id=crm.mivo"));
+int ticks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++ticks;
+}
+
+// A shell that takes its time: the UI thread's messages keep being handled meanwhile.
+TEST_F(UrlLauncherTest, TheUiThreadKeepsRunningWhileTheShellWorks) {
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::optional<bool> opened;
+    ASSERT_TRUE(launcher.launch("tel:100", [&](bool result) { opened = result; }));
+
+    ticks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
+    EXPECT_TRUE(test::pumpUntil([] { return ticks >= 5; }));
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(opened) << "no outcome while the shell is still working";
+    EXPECT_TRUE(calls.empty());
+
+    SetEvent(release);
+    EXPECT_TRUE(test::pumpUntil([&] { return opened.has_value(); }));
+    EXPECT_EQ(opened, true);
+    CloseHandle(release);
+    release = nullptr;
+}
+
+TEST_F(UrlLauncherTest, AnOutcomeAfterTheLauncherIsGoneIsDropped) {
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool called = false;
+    {
+        UrlLauncher shortLived(RecordShellExecute);
+        ASSERT_TRUE(shortLived.launch("tel:100", [&](bool) { called = true; }));
+    }
+    SetEvent(release);
+    EXPECT_TRUE(test::pumpUntil([] { return !calls.empty(); }));
+    Sleep(50);
+    test::pumpMessages();
+    EXPECT_FALSE(called);
+    CloseHandle(release);
+    release = nullptr;
+}
+
+BOOL CALLBACK CountVisibleWindows(HWND window, LPARAM count) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window)) {
+        ++*reinterpret_cast<int*>(count);
+    }
+    return TRUE;
+}
+
+// The test's Wine prefix registers nothing for the scheme: the real shell answers no, and no
+// window of any kind (error box, app search) appears.
+TEST(SystemUrlLauncherTest, SchemeWithoutHandlerIsNotOpenedAndNothingIsShown) {
+    UrlLauncher launcher;
+    std::optional<bool> opened;
+    int windows = 0;
+    ASSERT_TRUE(launcher.launch("market://details?id=crm.mivo", [&](bool result) {
+        opened = result;
+        EnumWindows(CountVisibleWindows, reinterpret_cast<LPARAM>(&windows));
+    }));
+    ASSERT_TRUE(test::pumpUntil([&] { return opened.has_value(); }, 20000));
+    EXPECT_EQ(opened, false);
+    EXPECT_EQ(windows, 0);
 }
 
 } // namespace
