@@ -38,7 +38,8 @@ std::wstring applicationSupportFolder(const std::wstring& roamingFolder,
                                       const std::wstring& executablePath) {
     const FolderNames names = readFolderNames(executablePath);
     const std::string subfolder = applicationSupportSubfolder(
-        names.companyName, names.productName, toUtf8(executableStem(executablePath)), '\\');
+        names.companyName, names.productName, toUtf8(executableStem(executablePath)), '\\',
+        NameLengthUnit::Utf16CodeUnits);
     std::wstring folder = roamingFolder;
     if (!folder.empty() && folder.back() != L'\\') {
         folder += L'\\';

@@ -48,6 +48,19 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"MissingExecutableByItsName", L"ghost.app.exe", "ghost.app"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Windows' limit of 255 counts UTF-16 units: 127 of the 130 characters fit, not the 63 that 255
+// bytes of UTF-8 would hold. (Wine keeps the folder on a Linux file system, whose limit is 255
+// bytes, so only the name is checked here, not its creation.)
+TEST(ApplicationSupportFolderNameTest, ACharacterBeyondTheBmpCountsTwoUnits) {
+    test::ScratchFolder scratch;
+    std::wstring product;
+    for (int i = 0; i < 127; ++i) {
+        product += L"\U0001F642";
+    }
+    EXPECT_EQ(applicationSupportFolder(scratch.path(), besideTests(L"long_names_probe.exe")),
+              scratch.path() + L"\\Mivo CRM\\" + product);
+}
+
 TEST(FolderNamesTest, UsEnglishWindows1252FirstThenUnicode) {
     const FolderNames names = readFolderNames(besideTests(L"odd_names_probe.exe"));
     EXPECT_EQ(names.companyName, "Mivo: <CRM>   ");
