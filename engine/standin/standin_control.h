@@ -3,7 +3,8 @@
 // The stand-in also reads two environment variables when an engine is created, so that a test
 // can steer a separate MivoCRM.exe that was given the stand-in as its engine:
 //   MIVO_STANDIN_FAIL=engine | view-controller   make that creation fail
-//   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there
+//   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there,
+//                                                and the title of the process's console
 #pragma once
 
 #include <windows.h>

@@ -68,6 +68,16 @@ void writeReport(const standin::ReceivedProperties& properties) {
     for (const std::string& argument : properties.entryPointArguments) {
         std::fprintf(file, "arg=%s\n", hex(argument).c_str());
     }
+    // The title of the console the process is attached to by now, which tells whose console
+    // it is; no line without a console.
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console != INVALID_HANDLE_VALUE) {
+        CloseHandle(console);
+        wchar_t title[256] = {};
+        GetConsoleTitleW(title, 256);
+        std::fprintf(file, "console=%s\n", hex(utf8(title)).c_str());
+    }
     std::fclose(file);
 }
 

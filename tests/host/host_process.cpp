@@ -81,6 +81,33 @@ BOOL CALLBACK findShownHostWindow(HWND hwnd, LPARAM lparam) {
     return TRUE;
 }
 
+// Plays the debugger for a while: takes the process's debug events and lets it go on. True
+// once the process has ended.
+bool debugUntilExit(HANDLE process) {
+    DEBUG_EVENT event{};
+    if (WaitForDebugEvent(&event, 20)) {
+        DWORD status = DBG_CONTINUE;
+        switch (event.dwDebugEventCode) {
+        case CREATE_PROCESS_DEBUG_EVENT:
+            CloseHandle(event.u.CreateProcessInfo.hFile);
+            break;
+        case LOAD_DLL_DEBUG_EVENT:
+            CloseHandle(event.u.LoadDll.hFile);
+            break;
+        case EXCEPTION_DEBUG_EVENT:
+            // The loader's breakpoint is the debugger's; anything else is the program's own.
+            if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+                status = DBG_EXCEPTION_NOT_HANDLED;
+            }
+            break;
+        default:
+            break;
+        }
+        ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+    }
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
 } // namespace
 
 std::wstring hostExecutablePath() {
@@ -119,15 +146,23 @@ HostRun runHostExecutable(const HostLaunch& launch) {
     }
     std::wstring environment = environmentBlock(withReport);
     PROCESS_INFORMATION process{};
-    BOOL started =
-        CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+    if (launch.detachedFromConsole) {
+        flags |= DETACHED_PROCESS;
+    }
+    if (launch.underDebugger) {
+        flags |= DEBUG_ONLY_THIS_PROCESS;
+    }
+    BOOL started = CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  flags, environment.data(), nullptr, &startup, &process);
     CloseHandle(output);
     if (started) {
+        run.processId = process.dwProcessId;
         bool closing = false;
         bool killed = false;
         ULONGLONG deadline = GetTickCount64() + kTimeoutMilliseconds;
-        while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+        while (launch.underDebugger ? !debugUntilExit(process.hProcess)
+                                    : WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
             ShownWindow search{process.dwProcessId};
             EnumWindows(findShownHostWindow, reinterpret_cast<LPARAM>(&search));
             if (search.found != nullptr && !run.windowShown) {

@@ -15,10 +15,13 @@ struct HostLaunch {
     std::wstring arguments; // the command line after the program path
     std::vector<std::pair<std::wstring, std::wstring>> environment;
     bool closeWhenShown = true;
+    bool detachedFromConsole = false; // no access to this process's console
+    bool underDebugger = false;       // this process debugs it
 };
 
 struct HostRun {
     bool finished = false; // false: killed after the time-out
+    DWORD processId = 0;
     DWORD exitCode = 0;
     std::string output; // stdout and stderr
     bool windowShown = false;
