@@ -1,10 +1,10 @@
 // MivoCRM on Linux: the same job as the Windows host, over Qt.
+#include "application_icon.h"
 #include "engine_project.h"
 #include "engine_view.h"
 #include "scene_graph_choice.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
     // Qt WebEngine shares one GL context with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // Also the class of the window's WM_CLASS, which the desktop entry names as StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("MivoCRM"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mivo/assets/mivo_logo.png")));
+    QApplication::setDesktopFileName(QString::fromLatin1(mivo::engine::kDesktopName));
+    QApplication::setWindowIcon(mivo::engine::applicationIcon());
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
     QStringList arguments;
