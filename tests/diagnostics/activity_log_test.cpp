@@ -7,6 +7,9 @@
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,17 +185,57 @@ TEST_F(ActivityLog, NoApplicationSupportFolderLeavesRecordsInMemory) {
     EXPECT_FALSE(fs::exists(root / "Mivo CRM"));
 }
 
-TEST_F(ActivityLog, ReadOnlyLogFileIsLeftAlone) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes through read-only permission bits";
+bool setImmutable(const fs::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
+    ::close(fd);
+    return done;
+}
+
+// A file that this process cannot write: read-only permission bits, and for root, who writes
+// through those, the immutable attribute as well.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(fs::path file) : m_file(std::move(file)) {
+        fs::permissions(m_file,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (geteuid() == 0)
+            m_immutable = setImmutable(m_file, true);
+    }
+    ~ReadOnlyFile() {
+        if (m_immutable)
+            setImmutable(m_file, false);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    bool holds() const { return geteuid() != 0 || m_immutable; }
+
+private:
+    fs::path m_file;
+    bool m_immutable = false;
+};
+
+TEST_F(ActivityLog, ReadOnlyLogFileIsLeftAlone) {
     fs::create_directories(logsFolder());
-    std::ofstream(logFile()) << "";
-    fs::permissions(logFile(), fs::perms::owner_read);
+    const std::string earlier = "{\"type\":\"earlier_run\"}\n";
+    std::ofstream(logFile(), std::ios::binary) << earlier;
+    const ReadOnlyFile readOnly(logFile());
+    if (!readOnly.holds()) {
+        GTEST_SKIP() << "root, and this file system has no immutable attribute";
+    }
+    ASSERT_FALSE(std::ofstream(logFile(), std::ios::app)) << "the file must refuse this process";
+
     state->recordEvent("web");
     drain(state->appendLocalLog(state->activityLog().front()));
     EXPECT_EQ(state->activityLog().size(), 1u);
-    EXPECT_EQ(fs::file_size(logFile()), 0u);
+    EXPECT_EQ(testing::readWholeFile(logFile()), earlier);
 }
 
 } // namespace
