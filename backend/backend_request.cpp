@@ -27,6 +27,19 @@ QCoro::Task<int> sendBackendRequest(std::shared_ptr<HttpClient> client, QString 
                                     timeout);
 }
 
+QCoro::Task<RequestOutcome> sendBackendRequestForOutcome(
+    std::shared_ptr<HttpClient> client, QString path, QString apiToken,
+    std::function<nlohmann::ordered_json()> buildBody, std::chrono::milliseconds timeout) {
+    try {
+        co_return RequestOutcome::answered(co_await sendBackendRequest(
+            std::move(client), std::move(path), std::move(apiToken), buildBody(), timeout));
+    } catch (const std::exception& error) {
+        co_return RequestOutcome::failed(error.what());
+    } catch (...) {
+        co_return RequestOutcome::failed("Unknown failure");
+    }
+}
+
 long long versionCode(const std::string& buildNumber) {
     // from_chars takes a minus sign but not a plus sign.
     const bool plus = buildNumber.size() > 1 && buildNumber.front() == '+' && buildNumber[1] != '-';

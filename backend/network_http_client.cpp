@@ -1,5 +1,7 @@
 #include "network_http_client.h"
 
+#include "crm_settings.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QIODevice>
@@ -96,12 +98,6 @@ std::optional<QUrl> redirectTarget(const QNetworkReply& reply) {
         return std::nullopt;
     }
     return reply.url().resolved(location);
-}
-
-bool sameOrigin(const QUrl& a, const QUrl& b) {
-    return a.scheme() == b.scheme() && a.host() == b.host() &&
-           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
-               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 QNetworkRequest firstRequest(const QUrl& url, const HeaderList& headers) {

@@ -11,9 +11,10 @@ namespace mivo {
 // its exchange has ended, also when the wait for it timed out earlier. Every request is sent
 // once: a connection that closes unanswered fails it, Qt does not send it again.
 //
-// Redirects: at most five, and only within the origin of the request (scheme, host and port),
-// so the bearer token in the Authorization header never travels to another server. Qt turns
-// a POST into a GET on 301, 302 and 303 and repeats the POST with its body on 307 and 308.
+// Redirects are followed here, not by Qt: at most five, and only within the origin of the
+// request (scheme, host and port), so the bearer token in the Authorization header never
+// travels to another server. 303 turns the POST into a GET; 301, 302, 307 and 308 repeat the
+// POST with its body.
 class NetworkHttpClient final : public HttpClient {
 public:
     static constexpr int kMaximumRedirects = 5;

@@ -2,12 +2,13 @@
 
 #include "activity_event.h"
 #include "app_version_info.h"
+#include "facilities.h"
 
 #include <QString>
 
-#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mivo {
 
@@ -21,7 +22,8 @@ struct ReportContent {
     QString currentUrl;
     std::optional<QString> pageTitle;
     std::optional<QString> lastError;
-    bool includeLogs = true;
+    // The records the report carries, newest first; empty without logs.
+    std::vector<ActivityEvent> activityLogs;
 };
 
 // The machine as the platform describes it.
@@ -30,11 +32,13 @@ struct MachineDescription {
     std::string osVersion;
 };
 
+// Throws FacilityError when the platform cannot describe the machine.
+MachineDescription describeMachine(const PlatformInfo* platform);
+
 // Members in the order the CRM server's endpoint expects them.
 OrderedJson registrationBody(const AppVersionInfo& info, const MachineDescription& machine);
 OrderedJson reportBody(const ReportContent& content, const AppVersionInfo& info,
-                       const MachineDescription& machine,
-                       const std::deque<ActivityEvent>& activityLog);
+                       const MachineDescription& machine);
 
 // The text as a JSON string value; a lone surrogate is kept (as its own three-byte sequence)
 // so that the encoder can escape it instead of losing it to a replacement character.

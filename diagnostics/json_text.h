@@ -21,4 +21,7 @@ std::string encodeJsonText(const nlohmann::ordered_json& value);
 std::optional<nlohmann::ordered_json> parseJsonText(std::string_view text,
                                                     std::size_t maxDepth = 256);
 
+// UTF-16 text (a page's or Qt's) in that same form: pairs joined, lone surrogates kept.
+std::string generalisedUtf8(std::u16string_view text);
+
 } // namespace mivo

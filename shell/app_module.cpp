@@ -66,7 +66,8 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
 extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
     using namespace mivo;
     FacilityFactories factories{
-        // The web view is made by the screen; registering it only checks it can exist.
+        // Qt WebEngine needs no registration: the screen creates the web view when it is
+        // first drawn.
         .webView = [] {},
         // Registered and never used.
         .desktopNotifications = [] {},

@@ -2,6 +2,7 @@
 
 #include "crm_settings.h"
 #include "log_file_appender.h"
+#include "page_bridge.h"
 
 namespace mivo {
 
@@ -32,6 +33,10 @@ DesktopCrmShellState::DesktopCrmShellState(Facilities facilities, QObject* paren
 }
 
 DesktopCrmShellState::~DesktopCrmShellState() = default;
+
+void DesktopCrmShellState::setReportDialogPresenter(ReportDialogPresenter presenter) {
+    m_presentReportDialog = std::move(presenter);
+}
 
 QString DesktopCrmShellState::versionLabel() const {
     if (!m_packageInfo) {
@@ -89,7 +94,7 @@ void DesktopCrmShellState::handleWebViewCreated(WebViewHandle* handle) {
     handle->addScriptHandler(QString::fromLatin1(kPageEventHandlerName),
                              [self](const OrderedJson& arguments) -> OrderedJson {
                                  if (!self) {
-                                     return OrderedJson{{"ok", true}};
+                                     return pageMessageReply();
                                  }
                                  return self->handlePageEvent(arguments);
                              });

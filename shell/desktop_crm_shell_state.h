@@ -1,7 +1,8 @@
 #pragma once
 
-#include "activity_event.h"
+#include "activity_log.h"
 #include "facilities.h"
+#include "report_draft.h"
 #include "web_view_handle.h"
 
 #include <QFuture>
@@ -9,16 +10,12 @@
 #include <QPointer>
 #include <QString>
 
-#include <deque>
 #include <memory>
 #include <optional>
 
 namespace mivo {
 
 class LogFileAppender;
-
-inline constexpr std::size_t kActivityLogLimit = 150;
-inline constexpr char kPageEventHandlerName[] = "mivoCrmDesktopEvent";
 
 enum class NavigationDecision { Allow, Cancel };
 enum class PermissionAction { Grant, Deny };
@@ -29,7 +26,8 @@ struct PermissionResponse {
 };
 
 // The state of the one screen and the controller of the shell: owns every run-time value,
-// reacts to the web view's events and runs the user's actions.
+// reacts to the web view's events and runs the user's actions. Its operations orchestrate;
+// the work is done by the subsystems they call.
 //
 // Lifetime: the controller lives as long as the application; its coroutines still hold a
 // QPointer to it and stop after any wait that outlived it (tests destroy it early).
@@ -48,8 +46,7 @@ public:
     QString versionLabel() const;
 
     // Fields without a redraw.
-    WebViewHandle* webViewController() const { return m_webViewController; }
-    const std::deque<ActivityEvent>& activityLog() const { return m_activityLog; }
+    const std::deque<ActivityEvent>& activityLog() const { return m_activityLog.records(); }
     bool installSyncRunning() const { return m_installSyncRunning; }
     bool hasApiToken() const { return m_apiToken.has_value(); }
 
@@ -57,6 +54,9 @@ public:
     // leave the fields alone.
     void detachScreen() { m_screenAttached = false; }
     bool screenAttached() const { return m_screenAttached; }
+
+    // The screen's way of showing the report form; without one "Report Issue" does nothing.
+    void setReportDialogPresenter(ReportDialogPresenter presenter);
 
     QCoro::Task<> loadPackageInfo();
     QCoro::Task<> reload();
@@ -95,13 +95,14 @@ public:
     QCoro::Task<> sendReport(QString issueType, QString title, std::optional<QString> description,
                              bool includeLogs);
 
-    // Transient message at the bottom of the window; nothing before the root exists.
+    // A transient message at the bottom of the window, shown by the screen; nothing before
+    // the root exists.
     void showSnack(const QString& message);
 
 Q_SIGNALS:
     // Emitted after every state update; the screen redraws from the fields.
     void stateChanged();
-    // Every message given to showSnack, also before the window exists to show it.
+    // Every message given to showSnack; the screen shows it.
     void snackRequested(const QString& message);
 
 private:
@@ -112,9 +113,10 @@ private:
 
     Facilities m_facilities;
     std::unique_ptr<LogFileAppender> m_logAppender;
+    ReportDialogPresenter m_presentReportDialog;
     bool m_screenAttached = true;
 
-    std::deque<ActivityEvent> m_activityLog;
+    ActivityLog m_activityLog;
     WebViewHandle* m_webViewController = nullptr;
     std::optional<AppVersionInfo> m_packageInfo;
     QString m_statusText;

@@ -1,30 +1,15 @@
 #include "desktop_crm_shell_state.h"
 
 #include "crm_settings.h"
-
-#include <array>
+#include "common/external_schemes.h"
 
 namespace mivo {
-namespace {
-
-// Schemes whose links belong to the system's own handlers (phone, mail, messaging, maps,
-// stores). No other scheme ever leaves the web view.
-constexpr std::array<const char*, 7> kExternalSchemes = {"tel",      "mailto", "sms",   "geo",
-                                                         "whatsapp", "market", "intent"};
-
-} // namespace
 
 bool DesktopCrmShellState::shouldOpenExternally(const QUrl& url) {
     if (!url.isValid()) {
         return false;
     }
-    const QString scheme = url.scheme().toLower();
-    for (const char* external : kExternalSchemes) {
-        if (scheme == QLatin1String(external)) {
-            return true;
-        }
-    }
-    return false;
+    return isExternalScheme(url.scheme().toLower().toStdString());
 }
 
 QCoro::Task<> DesktopCrmShellState::openExternal(const QUrl& url) {

@@ -1,3 +1,4 @@
+#include "activity_log.h"
 #include "json_text.h"
 #include "request_bodies.h"
 
@@ -7,10 +8,10 @@ namespace mivo {
 namespace {
 
 // A full log of page clicks, each with the fields the tracker sends.
-std::deque<ActivityEvent> clickLog() {
-    std::deque<ActivityEvent> log;
+ActivityLog clickLog() {
+    ActivityLog log;
     for (int n = 0; n < 150; ++n) {
-        log.push_front(ActivityEvent::make(
+        log.add(ActivityEvent::make(
             "click", "2025-03-04T09:05:07.042Z",
             {{"url", "https://crm.example.com/crm/leads?page=" + std::to_string(n)},
              {"title", "Leads – Mivo CRM"},
@@ -23,20 +24,20 @@ std::deque<ActivityEvent> clickLog() {
 
 void BM_ReportBodyWith80Records(benchmark::State& state) {
     const auto log = clickLog();
-    const ReportContent content{
+    ReportContent content{
         .issueType = QStringLiteral("lead"),
         .title = QStringLiteral("Lead page button not working"),
         .description = QStringLiteral("Save dabane par kuch nahi hota.\nSteps: open lead, edit."),
         .currentUrl = QStringLiteral("https://crm.example.com/crm/leads/1042"),
         .pageTitle = QStringLiteral("Lead 1042 – Mivo CRM"),
         .lastError = std::nullopt,
-        .includeLogs = true,
     };
     const AppVersionInfo version{"Mivo CRM Desktop", "MivoCRM", "1.0.32", "33", ""};
     const MachineDescription machine{"SALES-PC-07", "Windows 10 Pro 22H2"};
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string text = encodeJsonText(reportBody(content, version, machine, log));
+        content.activityLogs = log.newest(kReportedActivityLimit);
+        std::string text = encodeJsonText(reportBody(content, version, machine));
         bytes = text.size();
         benchmark::DoNotOptimize(text);
     }

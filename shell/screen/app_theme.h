@@ -17,6 +17,11 @@ inline const QColor headerButton{0x0B, 0x51, 0x30};
 inline const QColor headerSecondaryText{0xD7, 0xF4, 0xE1};
 inline const QColor logoTileBorder{0x8E, 0xD7, 0xA7};
 inline const QColor cardBorder{0xD9, 0xE5, 0xDE};
+// Text and outlines on the page background.
+inline const QColor text{0x17, 0x21, 0x1B};
+inline const QColor fieldLabel{0x3F, 0x4A, 0x43};
+inline const QColor secondaryText{0x5B, 0x66, 0x5F};
+inline const QColor outline{0x8A, 0x95, 0x8E};
 } // namespace colours
 
 // A light palette whose accents are the seed and whose neutrals are tinted with its hue.

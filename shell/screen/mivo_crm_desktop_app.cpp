@@ -4,6 +4,8 @@
 #include "desktop_crm_shell.h"
 #include "desktop_crm_shell_state.h"
 #include "navigator_key.h"
+#include "report_dialog_presenter.h"
+#include "snack_bar.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -20,6 +22,12 @@ MivoCrmDesktopApp::MivoCrmDesktopApp(Facilities facilities, const WebViewFactory
     setWindowTitle(QStringLiteral("Mivo CRM"));
 
     m_state = std::make_unique<DesktopCrmShellState>(std::move(facilities));
+    m_state->setReportDialogPresenter(presentReportDialog);
+    connect(m_state.get(), &DesktopCrmShellState::snackRequested, this, [](const QString& message) {
+        if (QWidget* root = navigatorKey().root()) {
+            SnackBar::present(*root, message);
+        }
+    });
     QWidget* webView = makeWebView ? makeWebView(*m_state) : nullptr;
     m_shell = new DesktopCrmShell(*m_state, webView, this);
     auto* column = new QVBoxLayout(this);

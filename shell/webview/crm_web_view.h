@@ -35,8 +35,6 @@ public:
     void addScriptHandler(const QString& name, ScriptHandler handler) override;
     QUrl currentPageUrl() const override;
 
-    CrmWebPage* crmPage() const { return m_page; }
-
 private:
     QWebEngineProfile* m_profile = nullptr;
     CrmWebPage* m_page = nullptr;

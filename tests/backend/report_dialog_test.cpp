@@ -2,6 +2,7 @@
 #include "checkbox_row.h"
 #include "navigator_key.h"
 #include "report_dialog.h"
+#include "report_dialog_presenter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,6 +23,7 @@ public:
     void SetUp() override {
         BackendFixture::SetUp();
         snacks = std::make_unique<QSignalSpy>(state.get(), &DesktopCrmShellState::snackRequested);
+        state->setReportDialogPresenter(presentReportDialog);
         token = "tok-1";
         window.resize(1280, 820);
         window.show();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report_draft.h"
+
 #include <QDialog>
 
 #include <array>
@@ -30,14 +32,6 @@ inline constexpr std::array<IssueType, 7> kIssueTypes{{
 }};
 
 inline constexpr int kTitleLimit = 180;
-
-// What the user confirmed with "Send to Admin"; title and description trimmed.
-struct ReportDraft {
-    QString issueType;
-    QString title;
-    QString description;
-    bool includeLogs = true;
-};
 
 // The report form as a modal card over a darkened copy of the window it is opened over;
 // a click on the darkened area or Escape closes it without a draft.

@@ -12,6 +12,17 @@ std::optional<QUrl>& originOverride() {
     return origin;
 }
 
+int portOrDefault(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) {
+        return url.port(443);
+    }
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
+        return url.port(80);
+    }
+    return url.port();
+}
+
 } // namespace
 
 void testing::overrideCrmOrigin(const QUrl& origin) {
@@ -29,12 +40,15 @@ QUrl loginUrl() {
     return crmEndpoint(QStringLiteral("/login"));
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.isValid() && b.isValid() && !a.host().isEmpty() &&
+           a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           portOrDefault(a) == portOrDefault(b);
+}
+
 bool isCrmOrigin(const QUrl& url) {
-    const QUrl origin = crmOrigin();
-    const int defaultPort = origin.scheme() == QLatin1String("https") ? 443 : 80;
-    return url.isValid() && url.scheme().compare(origin.scheme(), Qt::CaseInsensitive) == 0 &&
-           url.host().compare(origin.host(), Qt::CaseInsensitive) == 0 &&
-           url.port(defaultPort) == origin.port(defaultPort);
+    return sameOrigin(url, crmOrigin());
 }
 
 QUrl crmEndpoint(const QString& path) {

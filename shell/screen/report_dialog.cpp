@@ -44,7 +44,7 @@ ReportDialog::ReportDialog(QWidget* window)
     : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), m_window(window) {
     setWindowTitle(QStringLiteral("Report Issue"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QString::fromUtf8(kReportDialogStyle));
+    setStyleSheet(reportDialogStyleSheet());
 
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(24, 24, 24, 24);

@@ -1,6 +1,5 @@
 #include "desktop_crm_shell_state.h"
 
-#include "json_text.h"
 #include "local_timestamp.h"
 #include "log_file_appender.h"
 
@@ -10,22 +9,16 @@ void DesktopCrmShellState::recordEvent(const std::string& type, const OrderedJso
     const auto now = m_facilities.clock ? m_facilities.clock->now()
                                         : std::chrono::system_clock::now();
     auto record = ActivityEvent::make(type, formatLocalTimestamp(now), fields);
-    m_activityLog.push_front(record);
-    while (m_activityLog.size() > kActivityLogLimit) {
-        m_activityLog.pop_back();
-    }
+    m_activityLog.add(record);
     appendLocalLog(record);
 }
 
 QFuture<void> DesktopCrmShellState::appendLocalLog(const ActivityEvent& record) {
-    std::string line;
-    try {
-        line = encodeJsonText(record.json());
-    } catch (...) {
+    std::optional<std::string> line = logFileLine(record);
+    if (!line) {
         return QtFuture::makeReadyFuture();
     }
-    line += '\n';
-    return m_logAppender->append(std::move(line));
+    return m_logAppender->append(std::move(*line));
 }
 
 } // namespace mivo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "activity_event.h"
+#include "web_view_handle.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace mivo {
+
+// The name under which page scripts reach the shell's page event handler.
+inline constexpr char kPageEventHandlerName[] = "mivoCrmDesktopEvent";
+
+// Installs the tracker in the document shown now; a second installation in the same document
+// does nothing. A refused evaluation passes on as WebViewError.
+QCoro::Task<> injectTracker(WebViewHandle& view);
+
+// What the token probe found in the page: a token, and the page's own URL and title (each
+// null when the page left it out).
+struct TokenProbe {
+    QString token;
+    OrderedJson url;
+    OrderedJson title;
+};
+
+// Runs the token probe in the page shown now. Nothing when the page offers no token or the
+// answer is malformed; a refused evaluation passes on as WebViewError.
+QCoro::Task<std::optional<TokenProbe>> readTokenProbe(WebViewHandle& view);
+
+// The probe's answer (JSON text, or a map) read as a token; nothing when there is none.
+std::optional<TokenProbe> tokenProbeFromResult(const OrderedJson& result);
+
+// The fields of the "session" record for a token found in the page; never the token itself.
+OrderedJson sessionFields(const TokenProbe& probe);
+
+// The page's title; empty text for an untitled page, nothing when the page gave no value.
+QCoro::Task<std::optional<QString>> readPageTitle(WebViewHandle& view);
+
+// What a page message records: the map it sent first, or nothing for any other call.
+std::optional<OrderedJson> pageMessageFields(const OrderedJson& arguments);
+
+// The reply every page message gets.
+OrderedJson pageMessageReply();
+
+} // namespace mivo

@@ -1,0 +1,85 @@
+#include "desktop_crm_shell_state.h"
+
+#include "issue_report.h"
+
+#include <QCoroTimer>
+
+namespace mivo {
+
+QCoro::Task<> DesktopCrmShellState::openReportDialog() {
+    QPointer<DesktopCrmShellState> self(this);
+    // Never open a modal form from inside the caller's callback (it may be the web engine's):
+    // the event loop opens it.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || !m_presentReportDialog) {
+        co_return;
+    }
+    // A named local, not a temporary of the co_await expression: GCC 12 destroys such
+    // temporaries twice.
+    const std::function<void()> refuseBlankTitle = [self] {
+        if (self) {
+            self->showSnack(QStringLiteral("Short title required hai."));
+        }
+    };
+    const std::optional<ReportDraft> draft = co_await m_presentReportDialog(refuseBlankTitle);
+    if (!self || !draft) {
+        co_return;
+    }
+    co_await sendReport(draft->issueType, draft->title, draft->description, draft->includeLogs);
+}
+
+QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
+                                               std::optional<QString> description,
+                                               bool includeLogs) {
+    QPointer<DesktopCrmShellState> self(this);
+    // A refused token probe ends the report here, without a message.
+    co_await syncTokenFromPage();
+    if (!self) {
+        co_return;
+    }
+    if (!m_apiToken || !m_packageInfo) {
+        showSnack(QStringLiteral("Login ke baad report admin ko send hogi."));
+        co_return;
+    }
+
+    RequestOutcome outcome;
+    try {
+        std::optional<QString> pageTitle = co_await readPageTitle();
+        if (!self) {
+            co_return;
+        }
+        // Read after the waits, so the log holds the "session" record the probe just added.
+        ReportContent content{
+            .issueType = std::move(issueType),
+            .title = std::move(title),
+            .description = std::move(description),
+            .currentUrl = m_currentUrl,
+            .pageTitle = std::move(pageTitle),
+            .lastError = m_lastError,
+            .activityLogs = includeLogs ? m_activityLog.newest(kReportedActivityLimit)
+                                        : std::vector<ActivityEvent>{},
+        };
+        outcome = co_await postIssueReport(m_facilities.httpClient, *m_apiToken,
+                                           std::move(content), *m_packageInfo,
+                                           m_facilities.platformInfo);
+    } catch (const std::exception& error) {
+        outcome = RequestOutcome::failed(error.what());
+    } catch (...) {
+        outcome = RequestOutcome::failed("Unknown failure");
+    }
+    if (!self) {
+        co_return;
+    }
+    if (outcome.statusCode) {
+        const int status = *outcome.statusCode;
+        recordEvent("desktop_issue_report", {{"status_code", status}});
+        showSnack(isSuccessStatus(status)
+                      ? QStringLiteral("Issue report admin ko send ho gayi.")
+                      : QStringLiteral("Report send nahi hui: ") + QString::number(status));
+    } else {
+        recordEvent("desktop_issue_report_failed", {{"error", outcome.failure}});
+        showSnack(QStringLiteral("Report send error: ") + QString::fromStdString(outcome.failure));
+    }
+}
+
+} // namespace mivo

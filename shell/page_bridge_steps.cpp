@@ -1,0 +1,48 @@
+#include "desktop_crm_shell_state.h"
+
+#include "crm_settings.h"
+#include "page_bridge.h"
+
+namespace mivo {
+
+QCoro::Task<> DesktopCrmShellState::injectTrackingScript() {
+    if (!m_webViewController) {
+        co_return;
+    }
+    co_await injectTracker(*m_webViewController);
+}
+
+QCoro::Task<> DesktopCrmShellState::syncTokenFromPage() {
+    if (!m_webViewController) {
+        co_return;
+    }
+    QPointer<DesktopCrmShellState> self(this);
+    WebViewHandle& view = *m_webViewController;
+    const std::optional<TokenProbe> probe = co_await readTokenProbe(view);
+    if (!self || !probe) {
+        co_return;
+    }
+    // The credential is for the CRM server only: a token that another site's page offers is
+    // never taken, judged by where the web view itself says the page is.
+    if (!isCrmOrigin(view.currentPageUrl())) {
+        co_return;
+    }
+    m_apiToken = probe->token;
+    recordEvent("session", sessionFields(*probe));
+}
+
+QCoro::Task<std::optional<QString>> DesktopCrmShellState::readPageTitle() {
+    if (!m_webViewController) {
+        co_return std::nullopt;
+    }
+    co_return co_await mivo::readPageTitle(*m_webViewController);
+}
+
+OrderedJson DesktopCrmShellState::handlePageEvent(const OrderedJson& arguments) {
+    if (std::optional<OrderedJson> fields = pageMessageFields(arguments)) {
+        recordEvent("web", *fields);
+    }
+    return pageMessageReply();
+}
+
+} // namespace mivo

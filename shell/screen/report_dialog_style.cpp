@@ -1,0 +1,47 @@
+#include "report_dialog_style.h"
+
+#include "app_theme.h"
+
+namespace mivo {
+
+QString reportDialogStyleSheet() {
+    QString style = QStringLiteral(R"(
+QFrame#reportCard { background: @page; border-radius: 16px; }
+QLabel#reportHeading { font-size: 22px; font-weight: 600; color: @text; }
+QLabel#fieldLabel { color: @label; font-size: 12px; }
+QLabel#titleCounter, QLabel#rowSubtitle { color: @secondary; font-size: 12px; }
+QLineEdit, QPlainTextEdit, QComboBox {
+    background: #FFFFFF; border: 1px solid @outline; border-radius: 6px; padding: 8px;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid @accent; }
+QPushButton#sendButton {
+    background: @accent; color: #FFFFFF; border: none; border-radius: 20px;
+    padding: 10px 24px; font-weight: 600;
+}
+QPushButton#sendButton:hover, QPushButton#sendButton:pressed { background: @accentHover; }
+QPushButton#cancelButton {
+    background: transparent; color: @accent; border: none; border-radius: 20px;
+    padding: 10px 16px; font-weight: 600;
+}
+QPushButton#cancelButton:hover { background: @accentWash; }
+)");
+    QColor wash = colours::header;
+    wash.setAlpha(20);
+    // Longest names first, so that @accent never eats the start of @accentHover.
+    const std::pair<const char*, QString> names[] = {
+        {"@accentHover", colours::headerButton.name()},
+        {"@accentWash", wash.name(QColor::HexArgb)},
+        {"@accent", colours::header.name()},
+        {"@page", colours::pageBackground.name()},
+        {"@text", colours::text.name()},
+        {"@label", colours::fieldLabel.name()},
+        {"@secondary", colours::secondaryText.name()},
+        {"@outline", colours::outline.name()},
+    };
+    for (const auto& [name, colour] : names) {
+        style.replace(QLatin1String(name), colour);
+    }
+    return style;
+}
+
+} // namespace mivo
