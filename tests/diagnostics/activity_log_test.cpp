@@ -27,6 +27,13 @@ protected:
         platform.directories->folder = root / "Mivo CRM" / "Mivo CRM Desktop";
         state = std::make_unique<DesktopCrmShellState>(platform.facilities());
     }
+    void TearDown() override {
+        // The writer outlives the controller: left running, it would make the folders anew
+        // after the temporary folder has gone.
+        if (!state->activityLog().empty()) {
+            drain(state->appendLocalLog(state->activityLog().front()));
+        }
+    }
 
     fs::path logsFolder() const { return *platform.directories->folder / kLogFolderName; }
     fs::path logFile() const { return logsFolder() / kLogFileName; }

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <memory>
 
 namespace mivo::testing {
 namespace {
@@ -65,7 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NameWithAFolder", StartCase::Present, "reports/लीड.csv", true, "लीड.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class DownloadDialog : public WebViewTest, public ::testing::WithParamInterface<bool> {};
+class DownloadDialog : public WebViewTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Closing, the dialog stores its state through QSettings, whose folder Qt fixes at first
+    // use: a folder that outlives every home of this suite, never the user's own.
+    static void SetUpTestSuite() {
+        WebViewTest::SetUpTestSuite();
+        settingsFolder = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder->path());
+    }
+    static void TearDownTestSuite() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        settingsFolder.reset();
+        WebViewTest::TearDownTestSuite();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> settingsFolder;
+};
 
 // Fault guarded against: without a Downloads folder the dialog opened in the program's own
 // folder, offering "root/Downloads/export.csv" as the name.
@@ -85,7 +106,9 @@ TEST_P(DownloadDialog, OpensInDownloadsOrHomeOfferingTheFileName) {
     EXPECT_EQ(dialog->directory().absolutePath().toStdString(), expected.toStdString());
     EXPECT_EQ(dialog->selectedFiles().join('|').toStdString(),
               (expected + "/leads-export.csv").toStdString());
+    const QPointer<QFileDialog> closing(dialog);
     dialog->reject();
+    EXPECT_TRUE(waitUntil([&] { return closing.isNull(); })) << "the dialog goes when closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, DownloadDialog, ::testing::Bool(), [](const auto& info) {
