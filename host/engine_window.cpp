@@ -5,7 +5,7 @@
 namespace mivo::host {
 namespace {
 
-void showOnFirstFrame(void* context) {
+void ShowOnFirstFrame(void* context) {
     static_cast<EngineWindow*>(context)->ShowNormal();
 }
 
@@ -28,7 +28,7 @@ bool EngineWindow::AfterCreate() {
     }
     RegisterAllPlugins(viewController->Engine());
     AttachContent(viewController->ViewWindow());
-    MivoEngineSetNextFrameCallback(viewController->Engine(), showOnFirstFrame, this);
+    MivoEngineSetNextFrameCallback(viewController->Engine(), ShowOnFirstFrame, this);
     // A frame the engine presented before the callback was set would otherwise be the last
     // one for a while, and the window would stay hidden.
     viewController->ForceRedraw();

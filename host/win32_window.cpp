@@ -16,12 +16,12 @@ struct HostWindowClass {
     bool registered = false;
 };
 
-HostWindowClass& hostWindowClass() {
+HostWindowClass& TheHostWindowClass() {
     static HostWindowClass record;
     return record;
 }
 
-void registerWindowClass() {
+void RegisterWindowClass() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
@@ -36,7 +36,7 @@ void registerWindowClass() {
 
 // Windows 10 1607 scales the non-client area of per-monitor windows only when asked during
 // WM_NCCREATE; PerMonitorV2 does it anyway, and older systems lack the call.
-void enableNonClientScaling(HWND hwnd) {
+void EnableNonClientScaling(HWND hwnd) {
     HMODULE user32 = LoadLibraryA("User32.dll");
     if (user32 == nullptr) {
         return;
@@ -50,7 +50,7 @@ void enableNonClientScaling(HWND hwnd) {
     FreeLibrary(user32);
 }
 
-int scaleToDpi(int value, double scale) {
+int ScaleToDpi(int value, double scale) {
     return static_cast<int>(value * scale);
 }
 
@@ -68,9 +68,9 @@ Win32Window::~Win32Window() {
 bool Win32Window::Open(const std::wstring& title, const Point& origin, const Size& size) {
     Teardown();
 
-    HostWindowClass& windowClass = hostWindowClass();
+    HostWindowClass& windowClass = TheHostWindowClass();
     if (!windowClass.registered) {
-        registerWindowClass();
+        RegisterWindowClass();
         windowClass.registered = true;
     }
 
@@ -78,8 +78,8 @@ bool Win32Window::Open(const std::wstring& title, const Point& origin, const Siz
     double scale = MivoEngineGetDpiForMonitor(monitor) / 96.0;
 
     HWND created = CreateWindowExW(0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                   scaleToDpi(origin.x, scale), scaleToDpi(origin.y, scale),
-                                   scaleToDpi(size.width, scale), scaleToDpi(size.height, scale),
+                                   ScaleToDpi(origin.x, scale), ScaleToDpi(origin.y, scale),
+                                   ScaleToDpi(size.width, scale), ScaleToDpi(size.height, scale),
                                    nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (created == nullptr) {
         return false;
@@ -97,7 +97,7 @@ void Win32Window::Teardown() {
     if (activeWindowCount == 0) {
         // Fails while a window of the class still exists; the flag is cleared regardless.
         UnregisterClassW(kWindowClassName, nullptr);
-        hostWindowClass().registered = false;
+        TheHostWindowClass().registered = false;
     }
 }
 
@@ -172,7 +172,7 @@ LRESULT CALLBACK StaticWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
         auto* window = static_cast<Win32Window*>(create->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-        enableNonClientScaling(hwnd);
+        EnableNonClientScaling(hwnd);
         window->windowHandle = hwnd;
         return DefWindowProcW(hwnd, message, wparam, lparam);
     }

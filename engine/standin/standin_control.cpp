@@ -4,13 +4,13 @@
 
 namespace mivo::engine::standin {
 
-State& state() {
+State& GetState() {
     static State instance;
     return instance;
 }
 
-void reset() {
-    State& current = state();
+void Reset() {
+    State& current = GetState();
     current.counters = {};
     current.failure = Failure::None;
     current.monitorDpi = 0;
@@ -24,72 +24,72 @@ void reset() {
     current.lastViewControllerSize = {};
 }
 
-const Counters& counters() {
-    return state().counters;
+const Counters& GetCounters() {
+    return GetState().counters;
 }
 
-void setFailure(Failure failure) {
-    state().failure = failure;
+void SetFailure(Failure failure) {
+    GetState().failure = failure;
 }
 
-void setMonitorDpi(UINT dpi) {
-    state().monitorDpi = dpi;
+void SetMonitorDpi(UINT dpi) {
+    GetState().monitorDpi = dpi;
 }
 
-HMONITOR lastDpiMonitor() {
-    return state().lastDpiMonitor;
+HMONITOR LastDpiMonitor() {
+    return GetState().lastDpiMonitor;
 }
 
-void holdFrames(bool held) {
-    state().framesHeld = held;
+void HoldFrames(bool held) {
+    GetState().framesHeld = held;
     if (held) {
         return;
     }
-    for (ViewController* controller : state().liveControllers) {
+    for (ViewController* controller : GetState().liveControllers) {
         for (; controller->heldFrames > 0; --controller->heldFrames) {
-            requestFrame(*controller);
+            RequestFrame(*controller);
         }
     }
 }
 
-void presentFrameOnCreate(bool present) {
-    state().presentOnCreate = present;
+void PresentFrameOnCreate(bool present) {
+    GetState().presentOnCreate = present;
 }
 
-void setMessageConsumer(MessageConsumer consumer) {
-    state().consumer = std::move(consumer);
+void SetMessageConsumer(MessageConsumer consumer) {
+    GetState().consumer = std::move(consumer);
 }
 
-const MessageConsumer& messageConsumer() {
-    return state().consumer;
+const MessageConsumer& GetMessageConsumer() {
+    return GetState().consumer;
 }
 
-const std::vector<std::string>& requestedRegistrars() {
-    return state().requestedRegistrars;
+const std::vector<std::string>& RequestedRegistrars() {
+    return GetState().requestedRegistrars;
 }
 
-const std::vector<HalfRegistration>& registeredHalves() {
-    return state().registeredHalves;
+const std::vector<HalfRegistration>& RegisteredHalves() {
+    return GetState().registeredHalves;
 }
 
-void recordHalfRegistration(HalfRegistration registration) {
-    state().registeredHalves.push_back(std::move(registration));
+void RecordHalfRegistration(HalfRegistration registration) {
+    GetState().registeredHalves.push_back(std::move(registration));
 }
 
-std::optional<ReceivedProperties> lastProperties() {
-    return state().lastProperties;
+std::optional<ReceivedProperties> LastProperties() {
+    return GetState().lastProperties;
 }
 
-SIZE lastViewControllerSize() {
-    return state().lastViewControllerSize;
+SIZE LastViewControllerSize() {
+    return GetState().lastViewControllerSize;
 }
 
-bool engineRunning() {
-    return !state().liveControllers.empty();
+bool EngineRunning() {
+    return !GetState().liveControllers.empty();
 }
 
-HWND viewWindow() {
-    const auto& live = state().liveControllers;
+HWND ViewWindow() {
+    const auto& live = GetState().liveControllers;
     return live.empty() ? nullptr : live.back()->view.window;
 }
 

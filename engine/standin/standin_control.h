@@ -58,32 +58,32 @@ struct HalfRegistration {
 using MessageConsumer = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT* result)>;
 
 // Back to a working engine at the system's DPI, presenting frames freely; records cleared.
-MIVO_STANDIN_API void reset();
+MIVO_STANDIN_API void Reset();
 
-MIVO_STANDIN_API const Counters& counters();
-MIVO_STANDIN_API void setFailure(Failure failure);
+MIVO_STANDIN_API const Counters& GetCounters();
+MIVO_STANDIN_API void SetFailure(Failure failure);
 
 // 0 asks the system.
-MIVO_STANDIN_API void setMonitorDpi(UINT dpi);
-MIVO_STANDIN_API HMONITOR lastDpiMonitor();
+MIVO_STANDIN_API void SetMonitorDpi(UINT dpi);
+MIVO_STANDIN_API HMONITOR LastDpiMonitor();
 
 // While held, frames wait; releasing presents the ones that waited.
-MIVO_STANDIN_API void holdFrames(bool held);
+MIVO_STANDIN_API void HoldFrames(bool held);
 // Presents a frame inside createViewController, before the host can set its callback.
-MIVO_STANDIN_API void presentFrameOnCreate(bool present);
+MIVO_STANDIN_API void PresentFrameOnCreate(bool present);
 
 // Consulted by the engine for every message of the top-level window, before the delegates.
-MIVO_STANDIN_API void setMessageConsumer(MessageConsumer consumer);
-MIVO_STANDIN_API const MessageConsumer& messageConsumer();
+MIVO_STANDIN_API void SetMessageConsumer(MessageConsumer consumer);
+MIVO_STANDIN_API const MessageConsumer& GetMessageConsumer();
 
-MIVO_STANDIN_API const std::vector<std::string>& requestedRegistrars();
-MIVO_STANDIN_API const std::vector<HalfRegistration>& registeredHalves();
-MIVO_STANDIN_API void recordHalfRegistration(HalfRegistration registration);
+MIVO_STANDIN_API const std::vector<std::string>& RequestedRegistrars();
+MIVO_STANDIN_API const std::vector<HalfRegistration>& RegisteredHalves();
+MIVO_STANDIN_API void RecordHalfRegistration(HalfRegistration registration);
 
-MIVO_STANDIN_API std::optional<ReceivedProperties> lastProperties();
+MIVO_STANDIN_API std::optional<ReceivedProperties> LastProperties();
 // The size a view controller was last created at.
-MIVO_STANDIN_API SIZE lastViewControllerSize();
-MIVO_STANDIN_API bool engineRunning();
-MIVO_STANDIN_API HWND viewWindow();
+MIVO_STANDIN_API SIZE LastViewControllerSize();
+MIVO_STANDIN_API bool EngineRunning();
+MIVO_STANDIN_API HWND ViewWindow();
 
 } // namespace mivo::engine::standin

@@ -11,18 +11,18 @@
 namespace mivo::engine {
 namespace {
 
-std::wstring environmentValue(const wchar_t* name) {
+std::wstring EnvironmentValue(const wchar_t* name) {
     wchar_t value[MAX_PATH] = {};
     DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
     return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
 }
 
-standin::Failure configuredFailure() {
-    standin::Failure failure = standin::state().failure;
+standin::Failure ConfiguredFailure() {
+    standin::Failure failure = standin::GetState().failure;
     if (failure != standin::Failure::None) {
         return failure;
     }
-    std::wstring fromEnvironment = environmentValue(L"MIVO_STANDIN_FAIL");
+    std::wstring fromEnvironment = EnvironmentValue(L"MIVO_STANDIN_FAIL");
     if (fromEnvironment == L"engine") {
         return standin::Failure::Engine;
     }
@@ -32,7 +32,7 @@ standin::Failure configuredFailure() {
     return standin::Failure::None;
 }
 
-std::string hex(const std::string& bytes) {
+std::string Hex(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     for (unsigned char byte : bytes) {
@@ -42,7 +42,7 @@ std::string hex(const std::string& bytes) {
     return text;
 }
 
-std::string utf8(const std::wstring& text) {
+std::string Utf8(const std::wstring& text) {
     int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
                                      nullptr, 0, nullptr, nullptr);
     std::string bytes(length, '\0');
@@ -52,8 +52,8 @@ std::string utf8(const std::wstring& text) {
 }
 
 // One "key=hex of the UTF-8 value" line per item, so any byte survives the trip.
-void writeReport(const standin::ReceivedProperties& properties) {
-    std::wstring path = environmentValue(L"MIVO_STANDIN_REPORT");
+void WriteReport(const standin::ReceivedProperties& properties) {
+    std::wstring path = EnvironmentValue(L"MIVO_STANDIN_REPORT");
     if (path.empty()) {
         return;
     }
@@ -61,12 +61,12 @@ void writeReport(const standin::ReceivedProperties& properties) {
     if (file == nullptr) {
         return;
     }
-    std::fprintf(file, "assets=%s\n", hex(utf8(properties.assetsPath)).c_str());
-    std::fprintf(file, "icu=%s\n", hex(utf8(properties.icuDataPath)).c_str());
-    std::fprintf(file, "module=%s\n", hex(utf8(properties.modulePath)).c_str());
-    std::fprintf(file, "entry=%s\n", hex(properties.entryPointName).c_str());
+    std::fprintf(file, "assets=%s\n", Hex(Utf8(properties.assetsPath)).c_str());
+    std::fprintf(file, "icu=%s\n", Hex(Utf8(properties.icuDataPath)).c_str());
+    std::fprintf(file, "module=%s\n", Hex(Utf8(properties.modulePath)).c_str());
+    std::fprintf(file, "entry=%s\n", Hex(properties.entryPointName).c_str());
     for (const std::string& argument : properties.entryPointArguments) {
-        std::fprintf(file, "arg=%s\n", hex(argument).c_str());
+        std::fprintf(file, "arg=%s\n", Hex(argument).c_str());
     }
     // The title of the console the process is attached to by now, which tells whose console
     // it is; no line without a console.
@@ -76,7 +76,7 @@ void writeReport(const standin::ReceivedProperties& properties) {
         CloseHandle(console);
         wchar_t title[256] = {};
         GetConsoleTitleW(title, 256);
-        std::fprintf(file, "console=%s\n", hex(utf8(title)).c_str());
+        std::fprintf(file, "console=%s\n", Hex(Utf8(title)).c_str());
     }
     std::fclose(file);
 }
@@ -90,7 +90,7 @@ extern "C" {
 
 EngineRef MivoEngineCreate(const EngineProperties* given) {
     const EngineProperties& properties = *given;
-    if (configuredFailure() == standin::Failure::Engine) {
+    if (ConfiguredFailure() == standin::Failure::Engine) {
         return nullptr;
     }
     auto engine = new Engine();
@@ -105,27 +105,27 @@ EngineRef MivoEngineCreate(const EngineProperties* given) {
     }
     received.renderingPreference = properties.renderingPreference;
     received.threadingPreference = properties.threadingPreference;
-    standin::state().lastProperties = received;
-    writeReport(received);
-    ++standin::state().counters.enginesCreated;
+    standin::GetState().lastProperties = received;
+    WriteReport(received);
+    ++standin::GetState().counters.enginesCreated;
     return engine;
 }
 
 void MivoEngineDestroy(EngineRef engine) {
     if (engine != nullptr) {
-        ++standin::state().counters.enginesDestroyed;
+        ++standin::GetState().counters.enginesDestroyed;
         delete engine;
     }
 }
 
 ViewControllerRef MivoEngineCreateViewController(int width, int height, EngineRef engine) {
-    standin::state().lastViewControllerSize = {width, height};
-    if (configuredFailure() == standin::Failure::ViewController) {
+    standin::GetState().lastViewControllerSize = {width, height};
+    if (ConfiguredFailure() == standin::Failure::ViewController) {
         return nullptr;
     }
     HWND parking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
-    HWND view = standin::createViewWindow(parking, width, height);
+    HWND view = standin::CreateViewWindow(parking, width, height);
     if (view == nullptr) {
         DestroyWindow(parking);
         return nullptr;
@@ -136,14 +136,14 @@ ViewControllerRef MivoEngineCreateViewController(int width, int height, EngineRe
     controller->parking = parking;
     engine->controller = controller;
     SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
-    standin::state().liveControllers.push_back(controller);
-    ++standin::state().counters.viewControllersCreated;
+    standin::GetState().liveControllers.push_back(controller);
+    ++standin::GetState().counters.viewControllersCreated;
 
     // Like a real engine, the started module draws its first frame by itself.
-    if (standin::state().presentOnCreate) {
-        standin::presentFrame(*controller);
+    if (standin::GetState().presentOnCreate) {
+        standin::PresentFrame(*controller);
     } else {
-        standin::requestFrame(*controller);
+        standin::RequestFrame(*controller);
     }
     return controller;
 }
@@ -152,12 +152,12 @@ void MivoEngineDestroyViewController(ViewControllerRef controller) {
     if (controller == nullptr) {
         return;
     }
-    auto& live = standin::state().liveControllers;
+    auto& live = standin::GetState().liveControllers;
     live.erase(std::remove(live.begin(), live.end(), controller), live.end());
     DestroyWindow(controller->view.window);
     DestroyWindow(controller->parking);
-    ++standin::state().counters.viewControllersDestroyed;
-    ++standin::state().counters.enginesDestroyed;
+    ++standin::GetState().counters.viewControllersDestroyed;
+    ++standin::GetState().counters.enginesDestroyed;
     delete controller;
 }
 
@@ -170,7 +170,7 @@ HWND MivoEngineGetNativeWindow(ViewRef view) {
 }
 
 PluginRegistrarRef MivoEngineGetPluginRegistrar(EngineRef engine, const char* pluginName) {
-    standin::state().requestedRegistrars.emplace_back(pluginName);
+    standin::GetState().requestedRegistrars.emplace_back(pluginName);
     auto& registrar = engine->registrars[pluginName];
     if (!registrar) {
         registrar = std::make_unique<PluginRegistrar>(PluginRegistrar{engine, pluginName});
@@ -184,15 +184,15 @@ void MivoEngineSetNextFrameCallback(EngineRef engine, NextFrameCallback callback
 }
 
 void MivoEngineForceRedraw(ViewControllerRef controller) {
-    ++standin::state().counters.redrawsForced;
-    standin::requestFrame(*controller);
+    ++standin::GetState().counters.redrawsForced;
+    standin::RequestFrame(*controller);
 }
 
 bool MivoEngineHandleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
                                            WPARAM wparam, LPARAM lparam, LRESULT* result) {
-    ++standin::state().counters.messagesOffered;
+    ++standin::GetState().counters.messagesOffered;
     // The engine itself consumes what the test tells it to.
-    const standin::MessageConsumer& consumer = standin::state().consumer;
+    const standin::MessageConsumer& consumer = standin::GetState().consumer;
     if (consumer && consumer(message, wparam, lparam, result)) {
         return true;
     }
@@ -205,11 +205,11 @@ bool MivoEngineHandleTopLevelWindowMessage(ViewControllerRef controller, HWND wi
 }
 
 void MivoEngineReloadSystemFonts(EngineRef) {
-    ++standin::state().counters.fontReloads;
+    ++standin::GetState().counters.fontReloads;
 }
 
 UINT MivoEngineGetDpiForMonitor(HMONITOR monitor) {
-    standin::State& current = standin::state();
+    standin::State& current = standin::GetState();
     current.lastDpiMonitor = monitor;
     if (current.monitorDpi != 0) {
         return current.monitorDpi;
@@ -223,7 +223,7 @@ UINT MivoEngineGetDpiForMonitor(HMONITOR monitor) {
 }
 
 void MivoEngineResyncOutputStreams() {
-    ++standin::state().counters.outputResyncs;
+    ++standin::GetState().counters.outputResyncs;
 }
 
 ViewRef MivoEngineGetRegistrarView(PluginRegistrarRef registrar) {

@@ -3,5 +3,5 @@
 #include "standin_state.h"
 
 extern "C" void MivoRegisterWebViewPlugin(mivo::engine::PluginRegistrarRef registrar) {
-    mivo::engine::standin::recordHalfRegistration({"web view", registrar->name});
+    mivo::engine::standin::RecordHalfRegistration({"web view", registrar->name});
 }

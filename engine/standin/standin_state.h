@@ -62,11 +62,11 @@ struct State {
     std::vector<ViewController*> liveControllers;
 };
 
-State& state();
+State& GetState();
 
 // The view window and its frames.
-HWND createViewWindow(HWND parent, int width, int height);
-void requestFrame(ViewController& controller);
-void presentFrame(ViewController& controller);
+HWND CreateViewWindow(HWND parent, int width, int height);
+void RequestFrame(ViewController& controller);
+void PresentFrame(ViewController& controller);
 
 } // namespace mivo::engine::standin

@@ -7,11 +7,11 @@ constexpr wchar_t kViewClassName[] = L"MivoStandInEngineView";
 constexpr UINT kPresentFrameMessage = WM_APP + 1;
 constexpr COLORREF kViewColour = RGB(0x0A, 0x4D, 0x2F);
 
-ViewController* controllerOf(HWND window) {
+ViewController* ControllerOf(HWND window) {
     return reinterpret_cast<ViewController*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-void paint(HWND window) {
+void Paint(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     HBRUSH brush = CreateSolidBrush(kViewColour);
@@ -20,30 +20,30 @@ void paint(HWND window) {
     EndPaint(window, &paint);
 }
 
-LRESULT CALLBACK viewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case kPresentFrameMessage:
-        if (ViewController* controller = controllerOf(window)) {
-            presentFrame(*controller);
+        if (ViewController* controller = ControllerOf(window)) {
+            PresentFrame(*controller);
         }
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
-        paint(window);
+        Paint(window);
         return 0;
     default:
         return DefWindowProcW(window, message, wparam, lparam);
     }
 }
 
-void registerViewClass() {
+void RegisterViewClass() {
     static bool registered = false;
     if (registered) {
         return;
     }
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = viewWindowProc;
+    windowClass.lpfnWndProc = ViewWindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kViewClassName;
@@ -52,14 +52,14 @@ void registerViewClass() {
 
 } // namespace
 
-HWND createViewWindow(HWND parent, int width, int height) {
-    registerViewClass();
+HWND CreateViewWindow(HWND parent, int width, int height) {
+    RegisterViewClass();
     return CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
                            width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-void requestFrame(ViewController& controller) {
-    if (state().framesHeld) {
+void RequestFrame(ViewController& controller) {
+    if (GetState().framesHeld) {
         ++controller.heldFrames;
         return;
     }
@@ -68,8 +68,8 @@ void requestFrame(ViewController& controller) {
 
 // Frames are drawn off screen by a real engine, so presenting does not wait for the window to
 // be visible; the view paints whatever was presented last.
-void presentFrame(ViewController& controller) {
-    ++state().counters.framesPresented;
+void PresentFrame(ViewController& controller) {
+    ++GetState().counters.framesPresented;
     InvalidateRect(controller.view.window, nullptr, FALSE);
     Engine& engine = *controller.engine;
     NextFrameCallback callback = engine.nextFrame;
@@ -77,7 +77,7 @@ void presentFrame(ViewController& controller) {
         return;
     }
     engine.nextFrame = nullptr;
-    ++state().counters.nextFrameCallbacksRun;
+    ++GetState().counters.nextFrameCallbacksRun;
     callback(engine.nextFrameContext);
 }
 

@@ -17,50 +17,50 @@ namespace {
 constexpr Translation kUsEnglishWindows1252{0x0409, 0x04e4};
 constexpr Translation kUsEnglishUnicode{0x0409, 0x04b0};
 
-std::optional<std::string> readName(const VersionResource& resource, const char* name) {
-    if (auto value = resource.string(kUsEnglishWindows1252, name)) {
+std::optional<std::string> ReadName(const VersionResource& resource, const char* name) {
+    if (auto value = resource.String(kUsEnglishWindows1252, name)) {
         return value;
     }
-    return resource.string(kUsEnglishUnicode, name);
+    return resource.String(kUsEnglishUnicode, name);
 }
 
 } // namespace
 
-FolderNames readFolderNames(const std::wstring& executablePath) {
-    const VersionResource::Loaded loaded = VersionResource::load(executablePath);
+FolderNames ReadFolderNames(const std::wstring& executablePath) {
+    const VersionResource::Loaded loaded = VersionResource::Load(executablePath);
     if (!loaded.resource) {
         return {};
     }
-    return {readName(*loaded.resource, "CompanyName"), readName(*loaded.resource, "ProductName")};
+    return {ReadName(*loaded.resource, "CompanyName"), ReadName(*loaded.resource, "ProductName")};
 }
 
-std::wstring applicationSupportFolder(const std::wstring& roamingFolder,
+std::wstring ApplicationSupportFolder(const std::wstring& roamingFolder,
                                       const std::wstring& executablePath) {
-    const FolderNames names = readFolderNames(executablePath);
+    const FolderNames names = ReadFolderNames(executablePath);
     const std::string subfolder = applicationSupportSubfolder(
-        names.companyName, names.productName, toUtf8(executableStem(executablePath)), '\\',
+        names.companyName, names.productName, ToUtf8(ExecutableStem(executablePath)), '\\',
         NameLengthUnit::Utf16CodeUnits);
     std::wstring folder = roamingFolder;
     if (!folder.empty() && folder.back() != L'\\') {
         folder += L'\\';
     }
-    folder += toWide(subfolder);
-    if (folder.size() <= kMaxCreatedPathLength && !isFolder(folder)) {
-        createFolderWithParents(folder);
+    folder += ToWide(subfolder);
+    if (folder.size() <= kMaxCreatedPathLength && !IsFolder(folder)) {
+        CreateFolderWithParents(folder);
     }
     return folder;
 }
 
-std::optional<std::wstring> applicationSupportFolder() {
-    const std::optional<std::wstring> roaming = roamingAppDataFolder();
-    const std::optional<std::wstring> executable = runningExecutablePath();
+std::optional<std::wstring> ApplicationSupportFolder() {
+    const std::optional<std::wstring> roaming = RoamingAppDataFolder();
+    const std::optional<std::wstring> executable = RunningExecutablePath();
     if (!roaming || !executable) {
         return std::nullopt;
     }
-    return applicationSupportFolder(*roaming, *executable);
+    return ApplicationSupportFolder(*roaming, *executable);
 }
 
-std::optional<std::wstring> roamingAppDataFolder() {
+std::optional<std::wstring> RoamingAppDataFolder() {
     PWSTR path = nullptr;
     const HRESULT result = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &path);
     std::optional<std::wstring> folder;

@@ -17,18 +17,18 @@ struct FolderNames {
 
 // "CompanyName" and "ProductName" from the US English tables, Windows-1252 first, then
 // Unicode. A file without a readable version block gives neither.
-FolderNames readFolderNames(const std::wstring& executablePath);
+FolderNames ReadFolderNames(const std::wstring& executablePath);
 
 // The roaming folder joined with the company and product folders (or the executable's name),
 // created with its parents when it is missing and not longer than kMaxCreatedPathLength. A
 // folder that cannot be created is still handed out: writing into it then fails.
-std::wstring applicationSupportFolder(const std::wstring& roamingFolder,
+std::wstring ApplicationSupportFolder(const std::wstring& roamingFolder,
                                       const std::wstring& executablePath);
 
 // The same for the running executable and the user's FOLDERID_RoamingAppData; nothing when
 // either is unknown.
-std::optional<std::wstring> applicationSupportFolder();
+std::optional<std::wstring> ApplicationSupportFolder();
 
-std::optional<std::wstring> roamingAppDataFolder();
+std::optional<std::wstring> RoamingAppDataFolder();
 
 } // namespace mivo::win32

@@ -4,7 +4,7 @@
 
 namespace mivo::win32 {
 
-std::optional<std::wstring> runningExecutablePath() {
+std::optional<std::wstring> RunningExecutablePath() {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     // A full buffer means the path was cut.
@@ -14,7 +14,7 @@ std::optional<std::wstring> runningExecutablePath() {
     return std::wstring(path, length);
 }
 
-std::wstring executableStem(const std::wstring& path) {
+std::wstring ExecutableStem(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind(L'.');

@@ -6,9 +6,9 @@
 namespace mivo::win32 {
 
 // The running executable's full path; nothing when it does not fit in MAX_PATH characters.
-std::optional<std::wstring> runningExecutablePath();
+std::optional<std::wstring> RunningExecutablePath();
 
 // The file name without its last extension: C:\apps\my.tool.exe gives my.tool.
-std::wstring executableStem(const std::wstring& path);
+std::wstring ExecutableStem(const std::wstring& path);
 
 } // namespace mivo::win32

@@ -7,7 +7,7 @@ namespace {
 
 // C:\a\b -> \\?\C:\a\b and \\server\share\a -> \\?\UNC\server\share\a; other forms (relative,
 // already prefixed) are left alone.
-std::wstring extendedLengthPath(const std::wstring& path) {
+std::wstring ExtendedLengthPath(const std::wstring& path) {
     if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
         return L"\\\\?\\" + path;
     }
@@ -18,7 +18,7 @@ std::wstring extendedLengthPath(const std::wstring& path) {
 }
 
 // Where the folder names start: after the drive's or the share's root.
-std::size_t firstFolderOffset(const std::wstring& path) {
+std::size_t FirstFolderOffset(const std::wstring& path) {
     if (path.starts_with(L"\\\\?\\UNC\\")) {
         // Past \\?\UNC\server\share and the separator after it.
         std::size_t server = path.find(L'\\', 8);
@@ -33,17 +33,17 @@ std::size_t firstFolderOffset(const std::wstring& path) {
 
 } // namespace
 
-bool isFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(extendedLengthPath(path).c_str());
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool createFolderWithParents(const std::wstring& path) {
-    std::wstring full = extendedLengthPath(path);
+bool CreateFolderWithParents(const std::wstring& path) {
+    std::wstring full = ExtendedLengthPath(path);
     while (full.size() > 1 && full.back() == L'\\') {
         full.pop_back();
     }
-    for (std::size_t end = full.find(L'\\', firstFolderOffset(full));;
+    for (std::size_t end = full.find(L'\\', FirstFolderOffset(full));;
          end = full.find(L'\\', end + 1)) {
         const std::wstring level = full.substr(0, end);
         // An existing level answers ERROR_ALREADY_EXISTS; any other failure shows up below.
@@ -52,7 +52,7 @@ bool createFolderWithParents(const std::wstring& path) {
             break;
         }
     }
-    return isFolder(path);
+    return IsFolder(path);
 }
 
 } // namespace mivo::win32

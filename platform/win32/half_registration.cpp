@@ -21,7 +21,7 @@ Registered& RegisteredHalves() {
 
 bool OfferToWindowManager(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result,
                           void* context) {
-    return static_cast<WindowManagerHalf*>(context)->handleTopLevelMessage(window, message, wparam,
+    return static_cast<WindowManagerHalf*>(context)->HandleTopLevelMessage(window, message, wparam,
                                                                            lparam, result);
 }
 

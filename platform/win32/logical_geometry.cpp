@@ -7,7 +7,7 @@
 namespace mivo::win32 {
 namespace {
 
-UINT systemWindowDpi(HWND window) {
+UINT SystemWindowDpi(HWND window) {
     // Looked up at run time: the call is missing before Windows 10 1607.
     using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
     static const auto getDpiForWindow =
@@ -17,7 +17,7 @@ UINT systemWindowDpi(HWND window) {
     return dpi != 0 ? dpi : kDefaultDpi;
 }
 
-UINT systemMonitorDpi(HMONITOR monitor) {
+UINT SystemMonitorDpi(HMONITOR monitor) {
     UINT dpiX = kDefaultDpi;
     UINT dpiY = kDefaultDpi;
     if (GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpiX, &dpiY) != S_OK || dpiX == 0) {
@@ -28,23 +28,23 @@ UINT systemMonitorDpi(HMONITOR monitor) {
 
 } // namespace
 
-int toPhysical(double logical, double scale) {
+int ToPhysicalLength(double logical, double scale) {
     return static_cast<int>(std::lround(logical * scale));
 }
 
-LogicalSize toLogical(SIZE physical, double scale) {
+LogicalSize ToLogicalSize(SIZE physical, double scale) {
     return {physical.cx / scale, physical.cy / scale};
 }
 
-DpiSource systemDpiSource() {
-    return {systemWindowDpi, systemMonitorDpi};
+DpiSource SystemDpiSource() {
+    return {SystemWindowDpi, SystemMonitorDpi};
 }
 
-PhysicalRect physicalRect(const RECT& rect) {
+PhysicalRect ToPhysicalRect(const RECT& rect) {
     return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
-std::vector<PhysicalDisplay> physicalDisplays(const DpiSource& dpi) {
+std::vector<PhysicalDisplay> PhysicalDisplays(const DpiSource& dpi) {
     struct Enumeration {
         const DpiSource* dpi;
         std::vector<PhysicalDisplay> displays;
@@ -56,9 +56,9 @@ std::vector<PhysicalDisplay> physicalDisplays(const DpiSource& dpi) {
             MONITORINFO info{};
             info.cbSize = sizeof(info);
             if (GetMonitorInfoW(monitor, &info)) { // else gone meanwhile
-                found->displays.push_back({physicalRect(info.rcMonitor), physicalRect(info.rcWork),
-                                           found->dpi->forMonitor(monitor),
-                                           (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+                found->displays.push_back(
+                    {ToPhysicalRect(info.rcMonitor), ToPhysicalRect(info.rcWork),
+                     found->dpi->forMonitor(monitor), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
             }
             return TRUE;
         },

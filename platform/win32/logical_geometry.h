@@ -11,8 +11,8 @@
 
 namespace mivo::win32 {
 
-int toPhysical(double logical, double scale);
-LogicalSize toLogical(SIZE physical, double scale);
+int ToPhysicalLength(double logical, double scale);
+LogicalSize ToLogicalSize(SIZE physical, double scale);
 
 // Where the DPI of a window and of a display come from; tests put in their own.
 struct DpiSource {
@@ -21,11 +21,11 @@ struct DpiSource {
 };
 
 // GetDpiForWindow where the system has it, and GetDpiForMonitor's effective DPI; 96 otherwise.
-DpiSource systemDpiSource();
+DpiSource SystemDpiSource();
 
-PhysicalRect physicalRect(const RECT& rect);
+PhysicalRect ToPhysicalRect(const RECT& rect);
 
 // Every display with its full rectangle, work area and DPI, in the system's enumeration order.
-std::vector<PhysicalDisplay> physicalDisplays(const DpiSource& dpi);
+std::vector<PhysicalDisplay> PhysicalDisplays(const DpiSource& dpi);
 
 } // namespace mivo::win32

@@ -8,7 +8,7 @@
 
 namespace mivo::win32 {
 
-std::optional<std::string> hostName() {
+std::optional<std::string> HostName() {
     DWORD length = 0;
     GetComputerNameExW(ComputerNamePhysicalDnsHostname, nullptr, &length);
     if (length == 0) {
@@ -19,10 +19,10 @@ std::optional<std::string> hostName() {
         return std::nullopt;
     }
     name.resize(length);
-    return toUtf8(name);
+    return ToUtf8(name);
 }
 
-std::optional<std::string> operatingSystemVersionText() {
+std::optional<std::string> OperatingSystemVersionText() {
     using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (ntdll == nullptr) {

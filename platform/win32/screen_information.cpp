@@ -7,16 +7,16 @@ namespace mivo::win32 {
 ScreenInformation::ScreenInformation(DpiSource dpi) : dpi(dpi) {
 }
 
-std::vector<DisplayInfo> ScreenInformation::allDisplays() const {
+std::vector<DisplayInfo> ScreenInformation::AllDisplays() const {
     std::vector<DisplayInfo> displays;
-    for (const PhysicalDisplay& display : physicalDisplays(dpi)) {
+    for (const PhysicalDisplay& display : PhysicalDisplays(dpi)) {
         displays.push_back(toLogical(display));
     }
     return displays;
 }
 
-std::optional<DisplayInfo> ScreenInformation::primaryDisplay() const {
-    const std::vector<DisplayInfo> displays = allDisplays();
+std::optional<DisplayInfo> ScreenInformation::PrimaryDisplay() const {
+    const std::vector<DisplayInfo> displays = AllDisplays();
     const auto primary = std::find_if(displays.begin(), displays.end(),
                                       [](const DisplayInfo& display) { return display.primary; });
     if (primary == displays.end()) {
@@ -25,9 +25,9 @@ std::optional<DisplayInfo> ScreenInformation::primaryDisplay() const {
     return *primary;
 }
 
-std::optional<LogicalPoint> ScreenInformation::cursorScreenPoint() const {
+std::optional<LogicalPoint> ScreenInformation::CursorScreenPoint() const {
     POINT point{};
-    const std::vector<PhysicalDisplay> displays = physicalDisplays(dpi);
+    const std::vector<PhysicalDisplay> displays = PhysicalDisplays(dpi);
     if (!GetCursorPos(&point) || displays.empty()) {
         return std::nullopt;
     }

@@ -15,12 +15,12 @@ using DisplayInfo = LogicalDisplay;
 
 class ScreenInformation {
 public:
-    explicit ScreenInformation(DpiSource dpi = systemDpiSource());
+    explicit ScreenInformation(DpiSource dpi = SystemDpiSource());
 
     // In the system's enumeration order.
-    std::vector<DisplayInfo> allDisplays() const;
-    std::optional<DisplayInfo> primaryDisplay() const;
-    std::optional<LogicalPoint> cursorScreenPoint() const;
+    std::vector<DisplayInfo> AllDisplays() const;
+    std::optional<DisplayInfo> PrimaryDisplay() const;
+    std::optional<LogicalPoint> CursorScreenPoint() const;
 
 private:
     DpiSource dpi;

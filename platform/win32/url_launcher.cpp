@@ -11,22 +11,22 @@
 namespace mivo::win32 {
 namespace {
 
-bool isAsciiLetter(char c) {
+bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool isSchemeCharacter(char c) {
-    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+bool IsSchemeCharacter(char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-char lowerAscii(char c) {
+char LowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 constexpr wchar_t kReplyClassName[] = L"MivoUrlLauncherReplies";
 constexpr UINT kLaunchDone = WM_APP + 1;
 
-struct Launch {
+struct PendingLaunch {
     ShellExecuteExFunction shellExecute;
     std::wstring uri;
     HWND replyWindow;
@@ -34,19 +34,19 @@ struct Launch {
     bool opened = false;
 };
 
-LRESULT CALLBACK replyProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK ReplyProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != kLaunchDone) {
         return DefWindowProcW(window, message, wparam, lparam);
     }
-    std::unique_ptr<Launch> launch(reinterpret_cast<Launch*>(lparam));
+    std::unique_ptr<PendingLaunch> launch(reinterpret_cast<PendingLaunch*>(lparam));
     launch->done(launch->opened);
     return 0;
 }
 
-HWND createReplyWindow() {
+HWND CreateReplyWindow() {
     static const bool registered = [] {
         WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = replyProcedure;
+        windowClass.lpfnWndProc = ReplyProcedure;
         windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kReplyClassName;
         return RegisterClassW(&windowClass) != 0;
@@ -59,8 +59,8 @@ HWND createReplyWindow() {
 }
 
 // The shell can take seconds to find and start a handler, so it never runs on the UI thread.
-DWORD WINAPI runLaunch(void* parameter) {
-    auto* launch = static_cast<Launch*>(parameter);
+DWORD WINAPI RunLaunch(void* parameter) {
+    auto* launch = static_cast<PendingLaunch*>(parameter);
     // Protocol handlers may be COM objects, which want an apartment on the calling thread.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     SHELLEXECUTEINFOW info{};
@@ -83,22 +83,22 @@ DWORD WINAPI runLaunch(void* parameter) {
 
 } // namespace
 
-std::string uriScheme(std::string_view uri) {
+std::string UriScheme(std::string_view uri) {
     const std::size_t colon = uri.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(uri[0])) {
+    if (colon == std::string_view::npos || colon == 0 || !IsAsciiLetter(uri[0])) {
         return {};
     }
     const std::string_view scheme = uri.substr(0, colon);
-    if (!std::all_of(scheme.begin(), scheme.end(), isSchemeCharacter)) {
+    if (!std::all_of(scheme.begin(), scheme.end(), IsSchemeCharacter)) {
         return {};
     }
     std::string lowered(scheme);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), lowerAscii);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerAscii);
     return lowered;
 }
 
 UrlLauncher::UrlLauncher(ShellExecuteExFunction shellExecute)
-    : shellExecute(shellExecute), replyWindow(createReplyWindow()) {
+    : shellExecute(shellExecute), replyWindow(CreateReplyWindow()) {
 }
 
 UrlLauncher::~UrlLauncher() {
@@ -107,17 +107,17 @@ UrlLauncher::~UrlLauncher() {
     }
     MSG pending;
     while (PeekMessageW(&pending, replyWindow, kLaunchDone, kLaunchDone, PM_REMOVE)) {
-        delete reinterpret_cast<Launch*>(pending.lParam);
+        delete reinterpret_cast<PendingLaunch*>(pending.lParam);
     }
     DestroyWindow(replyWindow);
 }
 
-bool UrlLauncher::launch(std::string_view uri, Completion done) {
-    if (replyWindow == nullptr || !mivo::isExternalScheme(uriScheme(uri))) {
+bool UrlLauncher::Launch(std::string_view uri, Completion done) {
+    if (replyWindow == nullptr || !mivo::isExternalScheme(UriScheme(uri))) {
         return false;
     }
-    auto* launch = new Launch{shellExecute, toWide(uri), replyWindow, std::move(done)};
-    HANDLE thread = CreateThread(nullptr, 0, runLaunch, launch, 0, nullptr);
+    auto* launch = new PendingLaunch{shellExecute, ToWide(uri), replyWindow, std::move(done)};
+    HANDLE thread = CreateThread(nullptr, 0, RunLaunch, launch, 0, nullptr);
     if (thread == nullptr) {
         delete launch;
         return false;

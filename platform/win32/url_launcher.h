@@ -16,7 +16,7 @@ using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 
 // The scheme before the first ":", lower-cased; empty when the text does not start with a
 // valid scheme.
-std::string uriScheme(std::string_view uri);
+std::string UriScheme(std::string_view uri);
 
 class UrlLauncher {
 public:
@@ -33,7 +33,7 @@ public:
     // a thread of its own and returns true at once; `done` runs later on the launcher's thread.
     // Other schemes are never handed over: false, and `done` never runs. Outcomes that arrive
     // after the launcher is gone are dropped.
-    bool launch(std::string_view uri, Completion done);
+    bool Launch(std::string_view uri, Completion done);
 
 private:
     ShellExecuteExFunction shellExecute;

@@ -6,32 +6,32 @@
 
 namespace mivo::win32 {
 
-VersionReading readVersionInfo(const std::wstring& executablePath, std::uint16_t userLanguage) {
-    VersionResource::Loaded loaded = VersionResource::load(executablePath);
+VersionReading ReadVersionInfo(const std::wstring& executablePath, std::uint16_t userLanguage) {
+    VersionResource::Loaded loaded = VersionResource::Load(executablePath);
     if (!loaded.resource) {
         return {loaded.failure, {}};
     }
     const VersionResource& resource = *loaded.resource;
-    const std::optional<Translation> first = resource.firstTranslation();
+    const std::optional<Translation> first = resource.FirstTranslation();
     if (!first) {
         return {VersionResourceFailure::NoTranslation, {}};
     }
     const VersionStringLookup lookup = [&resource](Translation table, const std::string& name) {
-        return resource.string(table, name);
+        return resource.String(table, name);
     };
     return {VersionResourceFailure::None, versionInfoFromBlock(lookup, *first, userLanguage)};
 }
 
-VersionReading readVersionInfo(const std::wstring& executablePath) {
-    return readVersionInfo(executablePath, GetUserDefaultLangID());
+VersionReading ReadVersionInfo(const std::wstring& executablePath) {
+    return ReadVersionInfo(executablePath, GetUserDefaultLangID());
 }
 
-VersionReading readRunningExecutableVersionInfo() {
-    const std::optional<std::wstring> path = runningExecutablePath();
+VersionReading ReadRunningExecutableVersionInfo() {
+    const std::optional<std::wstring> path = RunningExecutablePath();
     if (!path) {
         return {VersionResourceFailure::FileNotFound, {}};
     }
-    return readVersionInfo(*path);
+    return ReadVersionInfo(*path);
 }
 
 } // namespace mivo::win32

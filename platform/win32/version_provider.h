@@ -18,10 +18,10 @@ struct VersionReading {
 
 // "ProductName", "InternalName" and "ProductVersion" of the block's first translation, each
 // with the fallback through the user's language and Windows-1252.
-VersionReading readVersionInfo(const std::wstring& executablePath, std::uint16_t userLanguage);
+VersionReading ReadVersionInfo(const std::wstring& executablePath, std::uint16_t userLanguage);
 // With the user's default language.
-VersionReading readVersionInfo(const std::wstring& executablePath);
+VersionReading ReadVersionInfo(const std::wstring& executablePath);
 // Of the running executable.
-VersionReading readRunningExecutableVersionInfo();
+VersionReading ReadRunningExecutableVersionInfo();
 
 } // namespace mivo::win32

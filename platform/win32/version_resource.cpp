@@ -9,15 +9,15 @@
 namespace mivo::win32 {
 namespace {
 
-bool isFile(const std::wstring& path) {
+bool IsFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::wstring stringPath(Translation table, const std::string& name) {
+std::wstring StringPath(Translation table, const std::string& name) {
     wchar_t key[32];
     std::swprintf(key, 32, L"\\StringFileInfo\\%04x%04x\\", table.language, table.codePage);
-    return key + toWide(name);
+    return key + ToWide(name);
 }
 
 } // namespace
@@ -25,8 +25,8 @@ std::wstring stringPath(Translation table, const std::string& name) {
 VersionResource::VersionResource(std::vector<unsigned char> block) : block(std::move(block)) {
 }
 
-VersionResource::Loaded VersionResource::load(const std::wstring& path) {
-    if (!isFile(path)) {
+VersionResource::Loaded VersionResource::Load(const std::wstring& path) {
+    if (!IsFile(path)) {
         return {VersionResourceFailure::FileNotFound, std::nullopt};
     }
     DWORD ignored = 0;
@@ -41,7 +41,7 @@ VersionResource::Loaded VersionResource::load(const std::wstring& path) {
     return {VersionResourceFailure::None, VersionResource(std::move(block))};
 }
 
-std::optional<Translation> VersionResource::firstTranslation() const {
+std::optional<Translation> VersionResource::FirstTranslation() const {
     void* value = nullptr;
     UINT length = 0;
     // VerQueryValueW takes a non-const block; it does not write to it.
@@ -54,18 +54,18 @@ std::optional<Translation> VersionResource::firstTranslation() const {
     return Translation{pair[0], pair[1]};
 }
 
-std::optional<std::string> VersionResource::string(Translation table,
+std::optional<std::string> VersionResource::String(Translation table,
                                                    const std::string& name) const {
     void* value = nullptr;
     UINT length = 0;
     auto* data = const_cast<unsigned char*>(block.data());
-    if (!VerQueryValueW(data, stringPath(table, name).c_str(), &value, &length) ||
+    if (!VerQueryValueW(data, StringPath(table, name).c_str(), &value, &length) ||
         value == nullptr) {
         return std::nullopt;
     }
     // The length may or may not count the terminating null, depending on how the block was made.
     const auto* text = static_cast<const wchar_t*>(value);
-    return toUtf8(std::wstring_view(text, wcsnlen(text, length)));
+    return ToUtf8(std::wstring_view(text, wcsnlen(text, length)));
 }
 
 } // namespace mivo::win32

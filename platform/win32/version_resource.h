@@ -22,14 +22,14 @@ public:
 
     // FileNotFound when there is no such file; NoVersionResource when it has no version block
     // or the block cannot be read.
-    static Loaded load(const std::wstring& path);
+    static Loaded Load(const std::wstring& path);
 
     // The first pair of the block's translation list; nothing when the list cannot be read.
-    std::optional<Translation> firstTranslation() const;
+    std::optional<Translation> FirstTranslation() const;
 
     // The string of that name in the (language, code page) table, as UTF-8; nothing when that
     // table or that string is not there.
-    std::optional<std::string> string(Translation table, const std::string& name) const;
+    std::optional<std::string> String(Translation table, const std::string& name) const;
 
 private:
     explicit VersionResource(std::vector<unsigned char> block);

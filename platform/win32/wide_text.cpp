@@ -4,7 +4,7 @@
 
 namespace mivo::win32 {
 
-std::wstring toWide(std::string_view utf8) {
+std::wstring ToWide(std::string_view utf8) {
     if (utf8.empty()) {
         return {};
     }
@@ -15,7 +15,7 @@ std::wstring toWide(std::string_view utf8) {
     return wide;
 }
 
-std::string toUtf8(std::wstring_view utf16) {
+std::string ToUtf8(std::wstring_view utf16) {
     if (utf16.empty()) {
         return {};
     }

@@ -8,7 +8,7 @@ namespace mivo::win32 {
 
 // Invalid sequences become U+FFFD rather than failing: names and paths are passed on as well as
 // they can be.
-std::wstring toWide(std::string_view utf8);
-std::string toUtf8(std::wstring_view utf16);
+std::wstring ToWide(std::string_view utf8);
+std::string ToUtf8(std::wstring_view utf16);
 
 } // namespace mivo::win32

@@ -7,7 +7,7 @@ namespace {
 
 constexpr LONG_PTR kFrameStyles = WS_CAPTION | WS_THICKFRAME;
 
-std::optional<RECT> monitorRect(HWND window) {
+std::optional<RECT> MonitorRectOf(HWND window) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) {
@@ -16,7 +16,7 @@ std::optional<RECT> monitorRect(HWND window) {
     return info.rcMonitor;
 }
 
-bool setStyleAndRefreshFrame(HWND window, LONG_PTR style) {
+bool SetStyleAndRefreshFrame(HWND window, LONG_PTR style) {
     SetWindowLongPtrW(window, GWL_STYLE, style);
     return SetWindowPos(window, nullptr, 0, 0, 0, 0,
                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER |
@@ -28,19 +28,19 @@ bool setStyleAndRefreshFrame(HWND window, LONG_PTR style) {
 WindowManagerHalf::WindowManagerHalf(HWND window, DpiSource dpi) : window(window), dpi(dpi) {
 }
 
-HWND WindowManagerHalf::topLevelWindow() const {
+HWND WindowManagerHalf::TopLevelWindow() const {
     if (!IsWindow(window)) {
         return nullptr;
     }
     return GetAncestor(window, GA_ROOT);
 }
 
-double WindowManagerHalf::scale(HWND topLevel) const {
+double WindowManagerHalf::Scale(HWND topLevel) const {
     return scaleFactor(dpi.forWindow(topLevel));
 }
 
-std::optional<bool> WindowManagerHalf::isFullScreen() const {
-    HWND topLevel = topLevelWindow();
+std::optional<bool> WindowManagerHalf::IsFullScreen() const {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return std::nullopt;
     }
@@ -49,13 +49,13 @@ std::optional<bool> WindowManagerHalf::isFullScreen() const {
         return false;
     }
     RECT rect{};
-    const std::optional<RECT> monitor = monitorRect(topLevel);
+    const std::optional<RECT> monitor = MonitorRectOf(topLevel);
     return monitor && GetWindowRect(topLevel, &rect) && EqualRect(&rect, &*monitor);
 }
 
-bool WindowManagerHalf::setFullScreen(bool fullScreen) {
-    HWND topLevel = topLevelWindow();
-    const std::optional<bool> current = isFullScreen();
+bool WindowManagerHalf::SetFullScreen(bool fullScreen) {
+    HWND topLevel = TopLevelWindow();
+    const std::optional<bool> current = IsFullScreen();
     if (!current) {
         return false;
     }
@@ -71,7 +71,7 @@ bool WindowManagerHalf::setFullScreen(bool fullScreen) {
         if (IsZoomed(topLevel) || IsIconic(topLevel)) {
             ShowWindow(topLevel, SW_RESTORE);
         }
-        const std::optional<RECT> monitor = monitorRect(topLevel);
+        const std::optional<RECT> monitor = MonitorRectOf(topLevel);
         if (!monitor) {
             return false;
         }
@@ -86,26 +86,26 @@ bool WindowManagerHalf::setFullScreen(bool fullScreen) {
     if (!beforeFullScreen) {
         // Made full-screen by someone else: give the frame back where the window is.
         const LONG_PTR style = GetWindowLongPtrW(topLevel, GWL_STYLE);
-        return setStyleAndRefreshFrame(topLevel, style | kFrameStyles);
+        return SetStyleAndRefreshFrame(topLevel, style | kFrameStyles);
     }
     const FrameBeforeFullScreen saved = *beforeFullScreen;
     beforeFullScreen.reset();
     // The placement maximises or minimises again; the style bits alone would only claim it.
     const bool refreshed =
-        setStyleAndRefreshFrame(topLevel, saved.style & ~(WS_MAXIMIZE | WS_MINIMIZE));
+        SetStyleAndRefreshFrame(topLevel, saved.style & ~(WS_MAXIMIZE | WS_MINIMIZE));
     return SetWindowPlacement(topLevel, &saved.placement) != FALSE && refreshed;
 }
 
-std::optional<bool> WindowManagerHalf::isMaximized() const {
-    HWND topLevel = topLevelWindow();
+std::optional<bool> WindowManagerHalf::IsMaximized() const {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return std::nullopt;
     }
     return IsZoomed(topLevel) != FALSE;
 }
 
-bool WindowManagerHalf::unmaximize() {
-    HWND topLevel = topLevelWindow();
+bool WindowManagerHalf::Unmaximize() {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return false;
     }
@@ -115,16 +115,16 @@ bool WindowManagerHalf::unmaximize() {
     return true;
 }
 
-std::optional<bool> WindowManagerHalf::isMinimized() const {
-    HWND topLevel = topLevelWindow();
+std::optional<bool> WindowManagerHalf::IsMinimized() const {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return std::nullopt;
     }
     return IsIconic(topLevel) != FALSE;
 }
 
-bool WindowManagerHalf::restore() {
-    HWND topLevel = topLevelWindow();
+bool WindowManagerHalf::Restore() {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return false;
     }
@@ -132,47 +132,47 @@ bool WindowManagerHalf::restore() {
     return true;
 }
 
-std::optional<LogicalSize> WindowManagerHalf::size() const {
-    HWND topLevel = topLevelWindow();
+std::optional<LogicalSize> WindowManagerHalf::Size() const {
+    HWND topLevel = TopLevelWindow();
     RECT rect{};
     if (topLevel == nullptr || !GetWindowRect(topLevel, &rect)) {
         return std::nullopt;
     }
-    return toLogical(SIZE{rect.right - rect.left, rect.bottom - rect.top}, scale(topLevel));
+    return ToLogicalSize(SIZE{rect.right - rect.left, rect.bottom - rect.top}, Scale(topLevel));
 }
 
-bool WindowManagerHalf::setSize(LogicalSize size) {
-    HWND topLevel = topLevelWindow();
+bool WindowManagerHalf::SetSize(LogicalSize size) {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return false;
     }
-    const double factor = scale(topLevel);
-    return SetWindowPos(topLevel, nullptr, 0, 0, toPhysical(size.width, factor),
-                        toPhysical(size.height, factor),
+    const double factor = Scale(topLevel);
+    return SetWindowPos(topLevel, nullptr, 0, 0, ToPhysicalLength(size.width, factor),
+                        ToPhysicalLength(size.height, factor),
                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
-std::optional<LogicalPoint> WindowManagerHalf::position() const {
-    HWND topLevel = topLevelWindow();
+std::optional<LogicalPoint> WindowManagerHalf::Position() const {
+    HWND topLevel = TopLevelWindow();
     RECT rect{};
-    const std::vector<PhysicalDisplay> displays = physicalDisplays(dpi);
+    const std::vector<PhysicalDisplay> displays = PhysicalDisplays(dpi);
     if (topLevel == nullptr || !GetWindowRect(topLevel, &rect) || displays.empty()) {
         return std::nullopt;
     }
-    const PhysicalRect window = physicalRect(rect);
+    const PhysicalRect window = ToPhysicalRect(rect);
     return toLogical(PhysicalPoint{rect.left, rect.top}, displayFor(displays, window));
 }
 
-bool WindowManagerHalf::setPosition(LogicalPoint topLeft) {
-    const std::optional<LogicalSize> logicalSize = size();
-    const std::vector<PhysicalDisplay> displays = physicalDisplays(dpi);
+bool WindowManagerHalf::SetPosition(LogicalPoint topLeft) {
+    const std::optional<LogicalSize> logicalSize = Size();
+    const std::vector<PhysicalDisplay> displays = PhysicalDisplays(dpi);
     if (!logicalSize || displays.empty()) {
         return false;
     }
     // On the display that will hold it, at that display's scale: with displays of different
     // DPI the window changes its physical size as it moves.
     const PhysicalRect target = toPhysicalWindowRect(displays, {topLeft, *logicalSize});
-    HWND topLevel = topLevelWindow();
+    HWND topLevel = TopLevelWindow();
     const auto place = [&] {
         return SetWindowPos(topLevel, nullptr, target.left, target.top, target.right - target.left,
                             target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
@@ -183,23 +183,24 @@ bool WindowManagerHalf::setPosition(LogicalPoint topLeft) {
     // Arriving on a display of another DPI, the window gets WM_DPICHANGED and the host applies
     // the system's suggested rectangle; this one is the rectangle wanted.
     RECT placed{};
-    if (GetWindowRect(topLevel, &placed) && physicalRect(placed) != target) {
+    if (GetWindowRect(topLevel, &placed) && ToPhysicalRect(placed) != target) {
         return place();
     }
     return true;
 }
 
-bool WindowManagerHalf::setMinimumSize(LogicalSize size) {
-    HWND topLevel = topLevelWindow();
+bool WindowManagerHalf::SetMinimumSize(LogicalSize size) {
+    HWND topLevel = TopLevelWindow();
     RECT rect{};
     if (topLevel == nullptr || !GetWindowRect(topLevel, &rect)) {
         return false;
     }
     minimumSize = size;
-    const double factor = scale(topLevel);
+    const double factor = Scale(topLevel);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (width >= toPhysical(size.width, factor) && height >= toPhysical(size.height, factor)) {
+    if (width >= ToPhysicalLength(size.width, factor) &&
+        height >= ToPhysicalLength(size.height, factor)) {
         return true;
     }
     // Resizing to the current size is enough: the system asks WM_GETMINMAXINFO and grows it.
@@ -207,24 +208,24 @@ bool WindowManagerHalf::setMinimumSize(LogicalSize size) {
                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
-std::optional<std::string> WindowManagerHalf::title() const {
-    HWND topLevel = topLevelWindow();
+std::optional<std::string> WindowManagerHalf::Title() const {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return std::nullopt;
     }
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(topLevel)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(topLevel, text.data(), static_cast<int>(text.size()))));
-    return toUtf8(text);
+    return ToUtf8(text);
 }
 
-bool WindowManagerHalf::setTitle(std::string_view title) {
-    HWND topLevel = topLevelWindow();
-    return topLevel != nullptr && SetWindowTextW(topLevel, toWide(title).c_str()) != FALSE;
+bool WindowManagerHalf::SetTitle(std::string_view title) {
+    HWND topLevel = TopLevelWindow();
+    return topLevel != nullptr && SetWindowTextW(topLevel, ToWide(title).c_str()) != FALSE;
 }
 
-bool WindowManagerHalf::show() {
-    HWND topLevel = topLevelWindow();
+bool WindowManagerHalf::Show() {
+    HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {
         return false;
     }
@@ -233,23 +234,23 @@ bool WindowManagerHalf::show() {
     return IsWindowVisible(topLevel) != FALSE;
 }
 
-bool WindowManagerHalf::focus() {
-    if (topLevelWindow() == nullptr) {
+bool WindowManagerHalf::Focus() {
+    if (TopLevelWindow() == nullptr) {
         return false;
     }
     SetFocus(window);
     return GetFocus() == window;
 }
 
-bool WindowManagerHalf::handleTopLevelMessage(HWND target, UINT message, WPARAM, LPARAM lparam,
+bool WindowManagerHalf::HandleTopLevelMessage(HWND target, UINT message, WPARAM, LPARAM lparam,
                                               LRESULT* result) {
-    if (message != WM_GETMINMAXINFO || !minimumSize || target != topLevelWindow()) {
+    if (message != WM_GETMINMAXINFO || !minimumSize || target != TopLevelWindow()) {
         return false;
     }
     auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-    const double factor = scale(target);
-    limits->ptMinTrackSize.x = toPhysical(minimumSize->width, factor);
-    limits->ptMinTrackSize.y = toPhysical(minimumSize->height, factor);
+    const double factor = Scale(target);
+    limits->ptMinTrackSize.x = ToPhysicalLength(minimumSize->width, factor);
+    limits->ptMinTrackSize.y = ToPhysicalLength(minimumSize->height, factor);
     *result = 0;
     return true;
 }

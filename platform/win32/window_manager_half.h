@@ -15,36 +15,36 @@ class WindowManagerHalf {
 public:
     // `window` is the top-level window or a window inside it, such as the engine's view: the
     // operations act on its top-level window, and focus goes to `window` itself.
-    explicit WindowManagerHalf(HWND window, DpiSource dpi = systemDpiSource());
+    explicit WindowManagerHalf(HWND window, DpiSource dpi = SystemDpiSource());
 
-    HWND topLevelWindow() const;
+    HWND TopLevelWindow() const;
 
-    std::optional<bool> isFullScreen() const;
-    bool setFullScreen(bool fullScreen);
-    std::optional<bool> isMaximized() const;
-    bool unmaximize();
-    std::optional<bool> isMinimized() const;
-    bool restore();
+    std::optional<bool> IsFullScreen() const;
+    bool SetFullScreen(bool fullScreen);
+    std::optional<bool> IsMaximized() const;
+    bool Unmaximize();
+    std::optional<bool> IsMinimized() const;
+    bool Restore();
 
-    std::optional<LogicalSize> size() const;
+    std::optional<LogicalSize> Size() const;
     // Keeps the position.
-    bool setSize(LogicalSize size);
-    std::optional<LogicalPoint> position() const;
+    bool SetSize(LogicalSize size);
+    std::optional<LogicalPoint> Position() const;
     // Keeps the size.
-    bool setPosition(LogicalPoint topLeft);
+    bool SetPosition(LogicalPoint topLeft);
     // Enforced from now on through WM_GETMINMAXINFO; a smaller window grows to it at once.
-    bool setMinimumSize(LogicalSize size);
+    bool SetMinimumSize(LogicalSize size);
 
-    std::optional<std::string> title() const;
-    bool setTitle(std::string_view title);
+    std::optional<std::string> Title() const;
+    bool SetTitle(std::string_view title);
 
     // Shows the window and makes it the foreground window.
-    bool show();
-    bool focus();
+    bool Show();
+    bool Focus();
 
     // For the engine's top-level message delegate: true, with *result set, when it answered
     // the message.
-    bool handleTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+    bool HandleTopLevelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                LRESULT* result);
 
 private:
@@ -53,7 +53,7 @@ private:
         WINDOWPLACEMENT placement;
     };
 
-    double scale(HWND topLevel) const;
+    double Scale(HWND topLevel) const;
 
     HWND window;
     DpiSource dpi;

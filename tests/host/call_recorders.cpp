@@ -15,27 +15,27 @@ DwmAttributeRecorder* dwmAttributeRecorder = nullptr;
 WindowClassRecorder* windowClassRecorder = nullptr;
 
 // A hook that is not in place would make every "never called" check pass.
-void expectInstalled(const ImportHook& hook, const char* function) {
-    if (!hook.installed()) {
+void ExpectInstalled(const ImportHook& hook, const char* function) {
+    if (!hook.Installed()) {
         ADD_FAILURE() << "the test executable does not import " << function;
     }
 }
 
-bool isHostClass(LPCWSTR className) {
+bool IsHostClass(LPCWSTR className) {
     return !IS_INTRESOURCE(className) && lstrcmpW(className, host::kWindowClassName) == 0;
 }
 
-bool isHostWindow(HWND window) {
+bool IsHostWindow(HWND window) {
     wchar_t className[64] = {};
     GetClassNameW(window, className, 64);
-    return isHostClass(className);
+    return IsHostClass(className);
 }
 
 } // namespace
 
 DefWindowProcRecorder::DefWindowProcRecorder()
-    : hook("user32.dll", "DefWindowProcW", reinterpret_cast<void*>(&record)) {
-    expectInstalled(hook, "DefWindowProcW");
+    : hook("user32.dll", "DefWindowProcW", reinterpret_cast<void*>(&Record)) {
+    ExpectInstalled(hook, "DefWindowProcW");
     defWindowProcRecorder = this;
 }
 
@@ -43,7 +43,7 @@ DefWindowProcRecorder::~DefWindowProcRecorder() {
     defWindowProcRecorder = nullptr;
 }
 
-int DefWindowProcRecorder::count(HWND window, UINT message) const {
+int DefWindowProcRecorder::Count(HWND window, UINT message) const {
     int matching = 0;
     for (const Call& call : calls) {
         matching += call.window == window && call.message == message ? 1 : 0;
@@ -51,16 +51,16 @@ int DefWindowProcRecorder::count(HWND window, UINT message) const {
     return matching;
 }
 
-LRESULT WINAPI DefWindowProcRecorder::record(HWND window, UINT message, WPARAM wparam,
+LRESULT WINAPI DefWindowProcRecorder::Record(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
     DefWindowProcRecorder* self = defWindowProcRecorder;
     self->calls.push_back({window, message});
-    return self->hook.original<decltype(&DefWindowProcW)>()(window, message, wparam, lparam);
+    return self->hook.Original<decltype(&DefWindowProcW)>()(window, message, wparam, lparam);
 }
 
 ShowWindowRecorder::ShowWindowRecorder()
-    : hook("user32.dll", "ShowWindow", reinterpret_cast<void*>(&record)) {
-    expectInstalled(hook, "ShowWindow");
+    : hook("user32.dll", "ShowWindow", reinterpret_cast<void*>(&Record)) {
+    ExpectInstalled(hook, "ShowWindow");
     showWindowRecorder = this;
 }
 
@@ -68,7 +68,7 @@ ShowWindowRecorder::~ShowWindowRecorder() {
     showWindowRecorder = nullptr;
 }
 
-std::vector<int> ShowWindowRecorder::commands(HWND window) const {
+std::vector<int> ShowWindowRecorder::Commands(HWND window) const {
     std::vector<int> matching;
     for (const Call& call : calls) {
         if (call.window == window) {
@@ -78,7 +78,7 @@ std::vector<int> ShowWindowRecorder::commands(HWND window) const {
     return matching;
 }
 
-std::vector<int> ShowWindowRecorder::hostWindowCommands() const {
+std::vector<int> ShowWindowRecorder::HostWindowCommands() const {
     std::vector<int> matching;
     for (const Call& call : calls) {
         if (call.hostWindow) {
@@ -88,10 +88,10 @@ std::vector<int> ShowWindowRecorder::hostWindowCommands() const {
     return matching;
 }
 
-BOOL WINAPI ShowWindowRecorder::record(HWND window, int command) {
+BOOL WINAPI ShowWindowRecorder::Record(HWND window, int command) {
     ShowWindowRecorder* self = showWindowRecorder;
-    self->calls.push_back({window, command, isHostWindow(window)});
-    return self->hook.original<decltype(&ShowWindow)>()(window, command);
+    self->calls.push_back({window, command, IsHostWindow(window)});
+    return self->hook.Original<decltype(&ShowWindow)>()(window, command);
 }
 
 std::ostream& operator<<(std::ostream& out, const DarkModeCall& call) {
@@ -100,8 +100,8 @@ std::ostream& operator<<(std::ostream& out, const DarkModeCall& call) {
 }
 
 DwmAttributeRecorder::DwmAttributeRecorder()
-    : hook("dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(&record)) {
-    expectInstalled(hook, "DwmSetWindowAttribute");
+    : hook("dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(&Record)) {
+    ExpectInstalled(hook, "DwmSetWindowAttribute");
     dwmAttributeRecorder = this;
 }
 
@@ -109,7 +109,7 @@ DwmAttributeRecorder::~DwmAttributeRecorder() {
     dwmAttributeRecorder = nullptr;
 }
 
-std::vector<DarkModeCall> DwmAttributeRecorder::calls(HWND window) const {
+std::vector<DarkModeCall> DwmAttributeRecorder::Calls(HWND window) const {
     std::vector<DarkModeCall> matching;
     for (const Call& call : recorded) {
         if (call.window == window) {
@@ -120,7 +120,7 @@ std::vector<DarkModeCall> DwmAttributeRecorder::calls(HWND window) const {
 }
 
 // Wine may not implement the attribute, so the call is recorded and not passed on.
-HRESULT WINAPI DwmAttributeRecorder::record(HWND window, DWORD attribute, LPCVOID value,
+HRESULT WINAPI DwmAttributeRecorder::Record(HWND window, DWORD attribute, LPCVOID value,
                                             DWORD size) {
     BOOL flag = size == sizeof(BOOL) ? *static_cast<const BOOL*>(value) : -1;
     dwmAttributeRecorder->recorded.push_back({window, {attribute, flag, size}});
@@ -128,10 +128,10 @@ HRESULT WINAPI DwmAttributeRecorder::record(HWND window, DWORD attribute, LPCVOI
 }
 
 WindowClassRecorder::WindowClassRecorder()
-    : registerHook("user32.dll", "RegisterClassW", reinterpret_cast<void*>(&recordRegister)),
-      unregisterHook("user32.dll", "UnregisterClassW", reinterpret_cast<void*>(&recordUnregister)) {
-    expectInstalled(registerHook, "RegisterClassW");
-    expectInstalled(unregisterHook, "UnregisterClassW");
+    : registerHook("user32.dll", "RegisterClassW", reinterpret_cast<void*>(&RecordRegister)),
+      unregisterHook("user32.dll", "UnregisterClassW", reinterpret_cast<void*>(&RecordUnregister)) {
+    ExpectInstalled(registerHook, "RegisterClassW");
+    ExpectInstalled(unregisterHook, "UnregisterClassW");
     windowClassRecorder = this;
 }
 
@@ -139,20 +139,20 @@ WindowClassRecorder::~WindowClassRecorder() {
     windowClassRecorder = nullptr;
 }
 
-ATOM WINAPI WindowClassRecorder::recordRegister(const WNDCLASSW* windowClass) {
+ATOM WINAPI WindowClassRecorder::RecordRegister(const WNDCLASSW* windowClass) {
     WindowClassRecorder* self = windowClassRecorder;
-    if (isHostClass(windowClass->lpszClassName)) {
+    if (IsHostClass(windowClass->lpszClassName)) {
         ++self->registrations;
     }
-    return self->registerHook.original<decltype(&RegisterClassW)>()(windowClass);
+    return self->registerHook.Original<decltype(&RegisterClassW)>()(windowClass);
 }
 
-BOOL WINAPI WindowClassRecorder::recordUnregister(LPCWSTR className, HINSTANCE instance) {
+BOOL WINAPI WindowClassRecorder::RecordUnregister(LPCWSTR className, HINSTANCE instance) {
     WindowClassRecorder* self = windowClassRecorder;
-    if (isHostClass(className)) {
+    if (IsHostClass(className)) {
         ++self->unregistrations;
     }
-    return self->unregisterHook.original<decltype(&UnregisterClassW)>()(className, instance);
+    return self->unregisterHook.Original<decltype(&UnregisterClassW)>()(className, instance);
 }
 
 } // namespace mivo::test

@@ -15,10 +15,10 @@ class DefWindowProcRecorder {
 public:
     DefWindowProcRecorder();
     ~DefWindowProcRecorder();
-    int count(HWND window, UINT message) const;
+    int Count(HWND window, UINT message) const;
 
 private:
-    static LRESULT WINAPI record(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT WINAPI Record(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     struct Call {
         HWND window;
         UINT message;
@@ -32,12 +32,12 @@ public:
     ShowWindowRecorder();
     ~ShowWindowRecorder();
     // The show commands passed for the window, in order.
-    std::vector<int> commands(HWND window) const;
+    std::vector<int> Commands(HWND window) const;
     // The show commands passed for any top-level window of the host's class.
-    std::vector<int> hostWindowCommands() const;
+    std::vector<int> HostWindowCommands() const;
 
 private:
-    static BOOL WINAPI record(HWND window, int command);
+    static BOOL WINAPI Record(HWND window, int command);
     struct Call {
         HWND window;
         int command;
@@ -59,10 +59,10 @@ class DwmAttributeRecorder {
 public:
     DwmAttributeRecorder();
     ~DwmAttributeRecorder();
-    std::vector<DarkModeCall> calls(HWND window) const;
+    std::vector<DarkModeCall> Calls(HWND window) const;
 
 private:
-    static HRESULT WINAPI record(HWND window, DWORD attribute, LPCVOID value, DWORD size);
+    static HRESULT WINAPI Record(HWND window, DWORD attribute, LPCVOID value, DWORD size);
     struct Call {
         HWND window;
         DarkModeCall call;
@@ -80,8 +80,8 @@ public:
     int unregistrations = 0;
 
 private:
-    static ATOM WINAPI recordRegister(const WNDCLASSW* windowClass);
-    static BOOL WINAPI recordUnregister(LPCWSTR className, HINSTANCE instance);
+    static ATOM WINAPI RecordRegister(const WNDCLASSW* windowClass);
+    static BOOL WINAPI RecordUnregister(LPCWSTR className, HINSTANCE instance);
     ImportHook registerHook;
     ImportHook unregisterHook;
 };

@@ -16,27 +16,27 @@ namespace {
 
 namespace standin = engine::standin;
 using test::Box;
-using test::childBox;
-using test::clientBox;
-using test::findHostWindow;
-using test::windowBox;
+using test::ChildBox;
+using test::ClientBox;
+using test::FindHostWindow;
+using test::WindowBox;
 
 class EngineWindowTest : public testing::Test {
 protected:
-    void SetUp() override { standin::reset(); }
+    void SetUp() override { standin::Reset(); }
     void TearDown() override {
         window.reset();
-        test::pumpMessages();
-        standin::reset();
+        test::PumpMessages();
+        standin::Reset();
     }
 
-    HWND open(const wchar_t* title) {
+    HWND Open(const wchar_t* title) {
         window = std::make_unique<EngineWindow>(project);
         EXPECT_TRUE(window->Open(title, {10, 10}, {1280, 720}));
-        return findHostWindow(title);
+        return FindHostWindow(title);
     }
 
-    static bool shown(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
+    static bool Shown(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
 
     engine::EngineProject project{L"data"};
     std::unique_ptr<EngineWindow> window;
@@ -44,47 +44,47 @@ protected:
 
 TEST_F(EngineWindowTest, StaysHiddenUntilTheFirstFrameThenShowsNormal) {
     test::ShowWindowRecorder showCalls;
-    standin::holdFrames(true);
-    HWND hwnd = open(L"first frame");
+    standin::HoldFrames(true);
+    HWND hwnd = Open(L"first frame");
     ASSERT_NE(hwnd, nullptr);
-    test::pumpMessages();
-    EXPECT_FALSE(shown(hwnd));
-    EXPECT_TRUE(showCalls.commands(hwnd).empty());
+    test::PumpMessages();
+    EXPECT_FALSE(Shown(hwnd));
+    EXPECT_TRUE(showCalls.Commands(hwnd).empty());
 
-    standin::holdFrames(false);
-    ASSERT_TRUE(test::pumpUntil([&] { return shown(hwnd); }));
-    test::pumpMessages();
+    standin::HoldFrames(false);
+    ASSERT_TRUE(test::PumpUntil([&] { return Shown(hwnd); }));
+    test::PumpMessages();
 
-    EXPECT_EQ(showCalls.commands(hwnd), std::vector<int>{SW_SHOWNORMAL});
+    EXPECT_EQ(showCalls.Commands(hwnd), std::vector<int>{SW_SHOWNORMAL});
     EXPECT_FALSE(IsIconic(hwnd));
     EXPECT_FALSE(IsZoomed(hwnd));
-    EXPECT_EQ(standin::counters().nextFrameCallbacksRun, 1);
+    EXPECT_EQ(standin::GetCounters().nextFrameCallbacksRun, 1);
 }
 
 TEST_F(EngineWindowTest, AFrameBeforeTheCallbackWasSetStillShowsTheWindow) {
-    standin::presentFrameOnCreate(true);
-    HWND hwnd = open(L"early frame");
+    standin::PresentFrameOnCreate(true);
+    HWND hwnd = Open(L"early frame");
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_EQ(standin::counters().framesPresented, 1);
-    EXPECT_EQ(standin::counters().nextFrameCallbacksRun, 0);
-    EXPECT_FALSE(shown(hwnd));
+    EXPECT_EQ(standin::GetCounters().framesPresented, 1);
+    EXPECT_EQ(standin::GetCounters().nextFrameCallbacksRun, 0);
+    EXPECT_FALSE(Shown(hwnd));
 
-    EXPECT_TRUE(test::pumpUntil([&] { return shown(hwnd); }));
-    EXPECT_EQ(standin::counters().framesPresented, 2);
+    EXPECT_TRUE(test::PumpUntil([&] { return Shown(hwnd); }));
+    EXPECT_EQ(standin::GetCounters().framesPresented, 2);
 }
 
 TEST_F(EngineWindowTest, StartsTheEngineAtTheClientSizeWithItsViewAsContent) {
-    standin::holdFrames(true);
-    HWND hwnd = open(L"view");
-    HWND view = standin::viewWindow();
+    standin::HoldFrames(true);
+    HWND hwnd = Open(L"view");
+    HWND view = standin::ViewWindow();
     ASSERT_NE(view, nullptr);
 
-    Box client = clientBox(hwnd);
-    SIZE started = standin::lastViewControllerSize();
+    Box client = ClientBox(hwnd);
+    SIZE started = standin::LastViewControllerSize();
     EXPECT_EQ(started.cx, client.width);
     EXPECT_EQ(started.cy, client.height);
     EXPECT_EQ(GetParent(view), hwnd);
-    EXPECT_EQ(childBox(view), client);
+    EXPECT_EQ(ChildBox(view), client);
     EXPECT_EQ(GetFocus(), view);
 }
 
@@ -103,9 +103,9 @@ class EngineWindowProjectTest : public EngineWindowTest,
 TEST_P(EngineWindowProjectTest, HandsTheProjectToTheEngine) {
     project = engine::EngineProject(L"project folder");
     project.entryPointArguments = GetParam().arguments;
-    open(L"project");
+    Open(L"project");
 
-    std::optional<standin::ReceivedProperties> received = standin::lastProperties();
+    std::optional<standin::ReceivedProperties> received = standin::LastProperties();
     ASSERT_TRUE(received);
     EXPECT_EQ(received->assetsPath, L"project folder\\assets");
     EXPECT_EQ(received->icuDataPath, L"project folder\\icudtl.dat");
@@ -123,20 +123,20 @@ INSTANTIATE_TEST_SUITE_P(Arguments, EngineWindowProjectTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineWindowTest, RegistersThePluginHalvesTheModuleCallsInTheirOrder) {
-    open(L"plugins");
+    Open(L"plugins");
 
     std::vector<std::string> names{engine::kWebViewPluginName, win32::kScreenInfoPluginName,
                                    win32::kUrlLauncherPluginName, win32::kWindowManagerPluginName};
-    EXPECT_EQ(standin::requestedRegistrars(), names);
+    EXPECT_EQ(standin::RequestedRegistrars(), names);
 
     // The engine's own half got its registrar; the Win32 halves came up for this window.
-    ASSERT_EQ(standin::registeredHalves().size(), 1u);
-    EXPECT_EQ(standin::registeredHalves()[0].half, "web view");
-    EXPECT_EQ(standin::registeredHalves()[0].registrarName, names[0]);
+    ASSERT_EQ(standin::RegisteredHalves().size(), 1u);
+    EXPECT_EQ(standin::RegisteredHalves()[0].half, "web view");
+    EXPECT_EQ(standin::RegisteredHalves()[0].registrarName, names[0]);
     EXPECT_NE(win32::RegisteredScreenInformation(), nullptr);
     EXPECT_NE(win32::RegisteredUrlLauncher(), nullptr);
     ASSERT_NE(win32::RegisteredWindowManager(), nullptr);
-    EXPECT_EQ(win32::RegisteredWindowManager()->topLevelWindow(), findHostWindow(L"plugins"));
+    EXPECT_EQ(win32::RegisteredWindowManager()->TopLevelWindow(), FindHostWindow(L"plugins"));
 }
 
 // What a message would have changed had the host handled it.
@@ -169,7 +169,7 @@ const ConsumedRow kConsumedRows[] = {
          return MAKELPARAM(600, 400);
      },
      [](const Scene& scene) {
-         EXPECT_EQ(childBox(scene.view), (Box{0, 0, 10, 10}));
+         EXPECT_EQ(ChildBox(scene.view), (Box{0, 0, 10, 10}));
      }},
     {"activate", WM_ACTIVATE,
      [](Scene& scene) -> LPARAM {
@@ -179,11 +179,11 @@ const ConsumedRow kConsumedRows[] = {
      [](const Scene& scene) { EXPECT_EQ(GetFocus(), scene.other); }},
     {"dpiChanged", WM_DPICHANGED,
      [](Scene& scene) { return reinterpret_cast<LPARAM>(&scene.suggested); },
-     [](const Scene& scene) { EXPECT_EQ(windowBox(scene.hwnd), scene.windowBefore); }},
+     [](const Scene& scene) { EXPECT_EQ(WindowBox(scene.hwnd), scene.windowBefore); }},
     {"colourChanged", WM_DWMCOLORIZATIONCOLORCHANGED, [](Scene&) -> LPARAM { return 0; },
-     [](const Scene& scene) { EXPECT_TRUE(scene.dwm->calls(scene.hwnd).empty()); }},
+     [](const Scene& scene) { EXPECT_TRUE(scene.dwm->Calls(scene.hwnd).empty()); }},
     {"fontChange", WM_FONTCHANGE, [](Scene&) -> LPARAM { return 0; },
-     [](const Scene&) { EXPECT_EQ(standin::counters().fontReloads, 0); }},
+     [](const Scene&) { EXPECT_EQ(standin::GetCounters().fontReloads, 0); }},
     {"close", WM_CLOSE, [](Scene&) -> LPARAM { return 0; },
      [](const Scene& scene) { EXPECT_TRUE(IsWindow(scene.hwnd)); }},
 };
@@ -194,16 +194,16 @@ class EngineWindowConsumedTest : public EngineWindowTest,
 TEST_P(EngineWindowConsumedTest, AMessageTheEngineConsumesGetsNoneOfTheHostsHandling) {
     const ConsumedRow& row = GetParam();
     test::LightThemeSetting darkSetting(0);
-    HWND hwnd = open(L"consumed");
-    ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+    HWND hwnd = Open(L"consumed");
+    ASSERT_TRUE(test::PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
     test::DwmAttributeRecorder dwm;
     test::DefWindowProcRecorder defaults;
     HWND other = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, hwnd,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
-    Scene scene{hwnd, standin::viewWindow(), other, {40, 30, 840, 630}, windowBox(hwnd), &dwm};
+    Scene scene{hwnd, standin::ViewWindow(), other, {40, 30, 840, 630}, WindowBox(hwnd), &dwm};
     LPARAM lparam = row.arrange(scene);
     UINT consumedMessage = row.message;
-    standin::setMessageConsumer([consumedMessage](UINT message, WPARAM, LPARAM, LRESULT* result) {
+    standin::SetMessageConsumer([consumedMessage](UINT message, WPARAM, LPARAM, LRESULT* result) {
         if (message != consumedMessage) {
             return false;
         }
@@ -214,34 +214,34 @@ TEST_P(EngineWindowConsumedTest, AMessageTheEngineConsumesGetsNoneOfTheHostsHand
     EXPECT_EQ(SendMessageW(hwnd, row.message, 0, lparam), kEngineResult);
 
     row.expectUnhandled(scene);
-    EXPECT_EQ(defaults.count(hwnd, row.message), 0);
+    EXPECT_EQ(defaults.Count(hwnd, row.message), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, EngineWindowConsumedTest, testing::ValuesIn(kConsumedRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineWindowTest, FontChangeReloadsTheFontsOnceAndGetsDefaultHandling) {
-    HWND hwnd = open(L"fonts");
+    HWND hwnd = Open(L"fonts");
     test::DefWindowProcRecorder defaults;
 
     SendMessageW(hwnd, WM_FONTCHANGE, 0, 0);
 
-    EXPECT_EQ(standin::counters().fontReloads, 1);
-    EXPECT_EQ(defaults.count(hwnd, WM_FONTCHANGE), 1);
+    EXPECT_EQ(standin::GetCounters().fontReloads, 1);
+    EXPECT_EQ(defaults.Count(hwnd, WM_FONTCHANGE), 1);
 }
 
 TEST_F(EngineWindowTest, DestroyingTheWindowStopsTheEngine) {
-    HWND hwnd = open(L"destroy");
-    HWND view = standin::viewWindow();
-    ASSERT_TRUE(standin::engineRunning());
+    HWND hwnd = Open(L"destroy");
+    HWND view = standin::ViewWindow();
+    ASSERT_TRUE(standin::EngineRunning());
 
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
 
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(IsWindow(view));
-    EXPECT_FALSE(standin::engineRunning());
-    EXPECT_EQ(standin::counters().viewControllersDestroyed, 1);
-    EXPECT_EQ(standin::counters().enginesDestroyed, 1);
+    EXPECT_FALSE(standin::EngineRunning());
+    EXPECT_EQ(standin::GetCounters().viewControllersDestroyed, 1);
+    EXPECT_EQ(standin::GetCounters().enginesDestroyed, 1);
 }
 
 struct FailureRow {
@@ -257,24 +257,24 @@ class EngineWindowFailureTest : public EngineWindowTest,
                                 public testing::WithParamInterface<FailureRow> {};
 
 TEST_P(EngineWindowFailureTest, OpenFailsWithAMessageAndTheWindowIsNeverShown) {
-    standin::setFailure(GetParam().failure);
+    standin::SetFailure(GetParam().failure);
     test::ShowWindowRecorder showCalls;
     test::StderrCapture stderrCapture;
     window = std::make_unique<EngineWindow>(project);
 
     EXPECT_FALSE(window->Open(L"failing", {10, 10}, {1280, 720}));
-    EXPECT_EQ(stderrCapture.text(), "Failed to create view controller.\n");
+    EXPECT_EQ(stderrCapture.Text(), "Failed to create view controller.\n");
 
-    HWND hwnd = findHostWindow(L"failing");
+    HWND hwnd = FindHostWindow(L"failing");
     ASSERT_NE(hwnd, nullptr);
-    test::pumpMessages();
+    test::PumpMessages();
     EXPECT_FALSE(IsWindowVisible(hwnd));
-    EXPECT_TRUE(standin::requestedRegistrars().empty());
+    EXPECT_TRUE(standin::RequestedRegistrars().empty());
 
     window.reset();
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_TRUE(showCalls.hostWindowCommands().empty());
-    EXPECT_EQ(standin::counters().enginesDestroyed, standin::counters().enginesCreated);
+    EXPECT_TRUE(showCalls.HostWindowCommands().empty());
+    EXPECT_EQ(standin::GetCounters().enginesDestroyed, standin::GetCounters().enginesCreated);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, EngineWindowFailureTest,

@@ -17,7 +17,7 @@
 namespace mivo::test {
 namespace {
 
-std::string ReadFile(const std::wstring& path) {
+std::string ReadWholeFile(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
@@ -82,7 +82,7 @@ std::string Wide(const std::string& ascii) {
 }
 
 TEST(ExecutableImportsTest, TheEngineIsMivoEngineDllAndTheStandInIsNowhere) {
-    const std::string image = ReadFile(hostExecutablePath());
+    const std::string image = ReadWholeFile(HostExecutablePath());
     ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER));
     const auto imports = ImportsOf(image);
 
@@ -104,8 +104,8 @@ TEST(ExecutableImportsTest, TheEngineIsMivoEngineDllAndTheStandInIsNowhere) {
 
 // The same reading sees the stand-in where it is linked in: the in-process host tests.
 TEST(ExecutableImportsTest, TheReadingSeesTheStandInWhereItIsLinkedIn) {
-    const std::filesystem::path tests = std::filesystem::path(hostExecutablePath()).parent_path();
-    const auto imports = ImportsOf(ReadFile((tests / L"engine_window_tests.exe").wstring()));
+    const std::filesystem::path tests = std::filesystem::path(HostExecutablePath()).parent_path();
+    const auto imports = ImportsOf(ReadWholeFile((tests / L"engine_window_tests.exe").wstring()));
     EXPECT_TRUE(imports.contains("mivostandinengine.dll"));
     EXPECT_FALSE(imports.contains("mivoengine.dll"));
 }

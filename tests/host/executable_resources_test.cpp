@@ -13,14 +13,14 @@ namespace {
 class VersionBlockTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::wstring path = hostExecutablePath();
+        std::wstring path = HostExecutablePath();
         DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
         ASSERT_GT(size, 0u) << "no version resource";
         block.resize(size);
         ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
     }
 
-    void* query(const std::wstring& subBlock, UINT& length) {
+    void* Query(const std::wstring& subBlock, UINT& length) {
         void* value = nullptr;
         length = 0;
         if (!VerQueryValueW(block.data(), subBlock.c_str(), &value, &length)) {
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(VersionBlockTest, NumericVersionIsThatOfTheProject) {
     UINT length = 0;
-    auto* fixed = static_cast<VS_FIXEDFILEINFO*>(query(L"\\", length));
+    auto* fixed = static_cast<VS_FIXEDFILEINFO*>(Query(L"\\", length));
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwSignature, VS_FFI_SIGNATURE);
     EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));
@@ -47,7 +47,7 @@ TEST_F(VersionBlockTest, NumericVersionIsThatOfTheProject) {
 
 TEST_F(VersionBlockTest, OneTranslationUsEnglishWindows1252) {
     UINT length = 0;
-    auto* translation = static_cast<WORD*>(query(L"\\VarFileInfo\\Translation", length));
+    auto* translation = static_cast<WORD*>(Query(L"\\VarFileInfo\\Translation", length));
     ASSERT_NE(translation, nullptr);
     ASSERT_EQ(length, 2 * sizeof(WORD));
     EXPECT_EQ(translation[0], 0x0409);
@@ -73,7 +73,7 @@ TEST_F(VersionBlockTest, StringsOfTheUsEnglishTable) {
         SCOPED_TRACE(testing::Message() << "entry " << entry.name);
         UINT length = 0;
         auto* value = static_cast<const wchar_t*>(
-            query(std::wstring(L"\\StringFileInfo\\040904E4\\") + entry.name, length));
+            Query(std::wstring(L"\\StringFileInfo\\040904E4\\") + entry.name, length));
         ASSERT_NE(value, nullptr) << "missing entry";
         EXPECT_EQ(std::wstring(value), entry.value);
     }
@@ -82,7 +82,7 @@ TEST_F(VersionBlockTest, StringsOfTheUsEnglishTable) {
 class ExecutableResourceTest : public testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryExW(hostExecutablePath().c_str(), nullptr,
+        module = LoadLibraryExW(HostExecutablePath().c_str(), nullptr,
                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         ASSERT_NE(module, nullptr);
     }
@@ -92,7 +92,7 @@ protected:
         }
     }
 
-    std::string resource(LPCWSTR name, LPCWSTR type) {
+    std::string Resource(LPCWSTR name, LPCWSTR type) {
         HRSRC found = FindResourceW(module, name, type);
         if (found == nullptr) {
             return {};
@@ -104,7 +104,7 @@ protected:
     HMODULE module = nullptr;
 };
 
-size_t occurrences(const std::string& text, const std::string& part) {
+size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++count;
@@ -113,15 +113,15 @@ size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST_F(ExecutableResourceTest, ManifestAsksForInvokerLevelPerMonitorV2AndWindows10) {
-    std::string manifest = resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
+    std::string manifest = Resource(MAKEINTRESOURCEW(1), RT_MANIFEST);
     ASSERT_FALSE(manifest.empty());
 
-    EXPECT_EQ(occurrences(manifest, "<requestedExecutionLevel level=\"asInvoker\" "
+    EXPECT_EQ(Occurrences(manifest, "<requestedExecutionLevel level=\"asInvoker\" "
                                     "uiAccess=\"false\"/>"),
               1u);
-    EXPECT_EQ(occurrences(manifest, ">PerMonitorV2</dpiAwareness>"), 1u);
-    EXPECT_EQ(occurrences(manifest, "<supportedOS "), 1u);
-    EXPECT_EQ(occurrences(manifest, "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"),
+    EXPECT_EQ(Occurrences(manifest, ">PerMonitorV2</dpiAwareness>"), 1u);
+    EXPECT_EQ(Occurrences(manifest, "<supportedOS "), 1u);
+    EXPECT_EQ(Occurrences(manifest, "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"),
               1u);
 }
 
@@ -143,13 +143,13 @@ struct GroupIconHeader {
 };
 #pragma pack(pop)
 
-DWORD bigEndian(const std::string& bytes, size_t at) {
+DWORD BigEndian(const std::string& bytes, size_t at) {
     auto byte = [&](size_t i) { return static_cast<DWORD>(static_cast<unsigned char>(bytes[i])); };
     return byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
 }
 
 TEST_F(ExecutableResourceTest, IconGroup101HoldsSixPngImagesOf32Bits) {
-    std::string group = resource(MAKEINTRESOURCEW(101), RT_GROUP_ICON);
+    std::string group = Resource(MAKEINTRESOURCEW(101), RT_GROUP_ICON);
     ASSERT_GE(group.size(), sizeof(GroupIconHeader));
     const auto* header = reinterpret_cast<const GroupIconHeader*>(group.data());
     ASSERT_EQ(header->count, 6);
@@ -163,12 +163,12 @@ TEST_F(ExecutableResourceTest, IconGroup101HoldsSixPngImagesOf32Bits) {
         EXPECT_EQ(entries[i].width, sizes[i] % 256);
         EXPECT_EQ(entries[i].height, sizes[i] % 256);
         EXPECT_EQ(entries[i].bitCount, 32);
-        std::string image = resource(MAKEINTRESOURCEW(entries[i].id), RT_ICON);
+        std::string image = Resource(MAKEINTRESOURCEW(entries[i].id), RT_ICON);
         ASSERT_GE(image.size(), 26u);
         EXPECT_EQ(image.substr(0, 8), pngSignature);
         // The PNG header chunk: width and height, then 8 bits per channel of RGBA (type 6).
-        EXPECT_EQ(bigEndian(image, 16), sizes[i]);
-        EXPECT_EQ(bigEndian(image, 20), sizes[i]);
+        EXPECT_EQ(BigEndian(image, 16), sizes[i]);
+        EXPECT_EQ(BigEndian(image, 20), sizes[i]);
         EXPECT_EQ(image[24], 8);
         EXPECT_EQ(image[25], 6);
     }

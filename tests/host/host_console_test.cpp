@@ -55,7 +55,7 @@ TEST_P(HostConsoleTest, AttachesToItsParentsConsoleOrOpensOneOnlyForADebugger) {
         ASSERT_TRUE(FreeConsole());
         launch.detachedFromConsole = true;
     }
-    HostRun run = runHostExecutable(launch);
+    HostRun run = RunHostExecutable(launch);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.windowShown);

@@ -21,10 +21,10 @@ struct LoopEnd {
 LoopEnd loopEnd;
 test::ImportHook* getMessageHook = nullptr;
 
-BOOL WINAPI recordLoopEnd(LPMSG message, HWND window, UINT first, UINT last) {
-    BOOL result = getMessageHook->original<decltype(&GetMessageW)>()(message, window, first, last);
+BOOL WINAPI RecordLoopEnd(LPMSG message, HWND window, UINT first, UINT last) {
+    BOOL result = getMessageHook->Original<decltype(&GetMessageW)>()(message, window, first, last);
     if (result == 0) {
-        loopEnd = {true, standin::engineRunning(), standin::counters().viewControllersDestroyed};
+        loopEnd = {true, standin::EngineRunning(), standin::GetCounters().viewControllersDestroyed};
     }
     return result;
 }
@@ -34,8 +34,8 @@ BOOL WINAPI recordLoopEnd(LPMSG message, HWND window, UINT first, UINT last) {
 int closerTicks = 0;
 bool closerGaveUp = false;
 
-void CALLBACK closeWhenShown(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND hwnd = test::findHostWindow(L"Mivo CRM Desktop");
+void CALLBACK CloseWhenShown(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND hwnd = test::FindHostWindow(L"Mivo CRM Desktop");
     if (hwnd != nullptr && IsWindowVisible(hwnd)) {
         KillTimer(nullptr, timer);
         PostMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -48,16 +48,16 @@ void CALLBACK closeWhenShown(HWND, UINT, UINT_PTR timer, DWORD) {
 
 class RunHostTest : public testing::Test {
 protected:
-    void SetUp() override { standin::reset(); }
-    void TearDown() override { standin::reset(); }
+    void SetUp() override { standin::Reset(); }
+    void TearDown() override { standin::Reset(); }
 };
 
 TEST_F(RunHostTest, ClosingTheWindowStopsTheEngineBeforeTheLoopEndsAndExitsWithZero) {
-    test::ImportHook hook("user32.dll", "GetMessageW", reinterpret_cast<void*>(&recordLoopEnd));
-    ASSERT_TRUE(hook.installed());
+    test::ImportHook hook("user32.dll", "GetMessageW", reinterpret_cast<void*>(&RecordLoopEnd));
+    ASSERT_TRUE(hook.Installed());
     getMessageHook = &hook;
     test::ShowWindowRecorder showCalls;
-    SetTimer(nullptr, 0, 20, closeWhenShown);
+    SetTimer(nullptr, 0, 20, CloseWhenShown);
 
     int exitCode = RunHost();
 
@@ -66,22 +66,22 @@ TEST_F(RunHostTest, ClosingTheWindowStopsTheEngineBeforeTheLoopEndsAndExitsWithZ
     ASSERT_TRUE(loopEnd.seen);
     EXPECT_FALSE(loopEnd.engineRunning);
     EXPECT_EQ(loopEnd.viewControllersDestroyed, 1);
-    EXPECT_EQ(showCalls.hostWindowCommands(), std::vector<int>{SW_SHOWNORMAL});
-    EXPECT_EQ(test::findHostWindow(L"Mivo CRM Desktop"), nullptr);
+    EXPECT_EQ(showCalls.HostWindowCommands(), std::vector<int>{SW_SHOWNORMAL});
+    EXPECT_EQ(test::FindHostWindow(L"Mivo CRM Desktop"), nullptr);
 }
 
 TEST_F(RunHostTest, AViewThatCannotBeCreatedEndsWithOneAndNoWindowShown) {
-    standin::setFailure(standin::Failure::ViewController);
+    standin::SetFailure(standin::Failure::ViewController);
     test::ShowWindowRecorder showCalls;
     test::StderrCapture stderrCapture;
 
     int exitCode = RunHost();
 
     EXPECT_EQ(exitCode, 1);
-    EXPECT_EQ(stderrCapture.text(), "Failed to create view controller.\n");
-    EXPECT_TRUE(showCalls.hostWindowCommands().empty());
-    EXPECT_EQ(test::findHostWindow(L"Mivo CRM Desktop"), nullptr);
-    EXPECT_EQ(standin::counters().enginesDestroyed, 1);
+    EXPECT_EQ(stderrCapture.Text(), "Failed to create view controller.\n");
+    EXPECT_TRUE(showCalls.HostWindowCommands().empty());
+    EXPECT_EQ(test::FindHostWindow(L"Mivo CRM Desktop"), nullptr);
+    EXPECT_EQ(standin::GetCounters().enginesDestroyed, 1);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ namespace {
 
 constexpr DWORD kTimeoutMilliseconds = 20000;
 
-std::wstring temporaryFile(const wchar_t* prefix) {
+std::wstring TemporaryFile(const wchar_t* prefix) {
     wchar_t folder[MAX_PATH];
     wchar_t file[MAX_PATH];
     GetTempPathW(MAX_PATH, folder);
@@ -19,14 +19,14 @@ std::wstring temporaryFile(const wchar_t* prefix) {
     return file;
 }
 
-std::string readFile(const std::wstring& path) {
+std::string ReadWholeFile(const std::wstring& path) {
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
 }
 
-std::string fromHex(const std::string& hex) {
+std::string FromHex(const std::string& hex) {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
@@ -34,21 +34,21 @@ std::string fromHex(const std::string& hex) {
     return bytes;
 }
 
-std::map<std::string, std::vector<std::string>> parseReport(const std::string& text) {
+std::map<std::string, std::vector<std::string>> ParseReport(const std::string& text) {
     std::map<std::string, std::vector<std::string>> report;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
         size_t equals = line.find('=');
         if (equals != std::string::npos) {
-            report[line.substr(0, equals)].push_back(fromHex(line.substr(equals + 1)));
+            report[line.substr(0, equals)].push_back(FromHex(line.substr(equals + 1)));
         }
     }
     return report;
 }
 
 // The current environment with the launch's variables added; double-null terminated.
-std::wstring environmentBlock(const HostLaunch& launch) {
+std::wstring EnvironmentBlock(const HostLaunch& launch) {
     std::wstring block;
     wchar_t* current = GetEnvironmentStringsW();
     for (const wchar_t* entry = current; *entry != 0; entry += wcslen(entry) + 1) {
@@ -67,7 +67,7 @@ struct ShownWindow {
     HWND found = nullptr;
 };
 
-BOOL CALLBACK findShownHostWindow(HWND hwnd, LPARAM lparam) {
+BOOL CALLBACK FindShownHostWindow(HWND hwnd, LPARAM lparam) {
     auto* search = reinterpret_cast<ShownWindow*>(lparam);
     DWORD processId = 0;
     GetWindowThreadProcessId(hwnd, &processId);
@@ -83,7 +83,7 @@ BOOL CALLBACK findShownHostWindow(HWND hwnd, LPARAM lparam) {
 
 // Plays the debugger for a while: takes the process's debug events and lets it go on. True
 // once the process has ended.
-bool debugUntilExit(HANDLE process) {
+bool DebugUntilExit(HANDLE process) {
     DEBUG_EVENT event{};
     if (WaitForDebugEvent(&event, 20)) {
         DWORD status = DBG_CONTINUE;
@@ -110,22 +110,22 @@ bool debugUntilExit(HANDLE process) {
 
 } // namespace
 
-std::wstring hostExecutablePath() {
+std::wstring HostExecutablePath() {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     return (std::filesystem::path(self).parent_path() / L"MivoCRM.exe").wstring();
 }
 
-std::wstring standInHostExecutablePath() {
+std::wstring StandInHostExecutablePath() {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     return (std::filesystem::path(self).parent_path() / L"standin-host" / L"MivoCRM.exe").wstring();
 }
 
-HostRun runHostExecutable(const HostLaunch& launch) {
+HostRun RunHostExecutable(const HostLaunch& launch) {
     HostRun run;
-    std::wstring outputPath = temporaryFile(L"out");
-    std::wstring reportPath = temporaryFile(L"rep");
+    std::wstring outputPath = TemporaryFile(L"out");
+    std::wstring reportPath = TemporaryFile(L"rep");
     HostLaunch withReport = launch;
     withReport.environment.emplace_back(L"MIVO_STANDIN_REPORT", reportPath);
 
@@ -139,12 +139,12 @@ HostRun runHostExecutable(const HostLaunch& launch) {
     startup.hStdOutput = output;
     startup.hStdError = output;
 
-    const std::wstring executable = standInHostExecutablePath();
+    const std::wstring executable = StandInHostExecutablePath();
     std::wstring commandLine = L"\"" + executable + L"\"";
     if (!launch.arguments.empty()) {
         commandLine += L" " + launch.arguments;
     }
-    std::wstring environment = environmentBlock(withReport);
+    std::wstring environment = EnvironmentBlock(withReport);
     PROCESS_INFORMATION process{};
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (launch.detachedFromConsole) {
@@ -161,10 +161,10 @@ HostRun runHostExecutable(const HostLaunch& launch) {
         bool closing = false;
         bool killed = false;
         ULONGLONG deadline = GetTickCount64() + kTimeoutMilliseconds;
-        while (launch.underDebugger ? !debugUntilExit(process.hProcess)
+        while (launch.underDebugger ? !DebugUntilExit(process.hProcess)
                                     : WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
             ShownWindow search{process.dwProcessId};
-            EnumWindows(findShownHostWindow, reinterpret_cast<LPARAM>(&search));
+            EnumWindows(FindShownHostWindow, reinterpret_cast<LPARAM>(&search));
             if (search.found != nullptr && !run.windowShown) {
                 run.windowShown = true;
                 wchar_t title[128] = {};
@@ -187,8 +187,8 @@ HostRun runHostExecutable(const HostLaunch& launch) {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
-    run.output = readFile(outputPath);
-    run.received = parseReport(readFile(reportPath));
+    run.output = ReadWholeFile(outputPath);
+    run.received = ParseReport(ReadWholeFile(reportPath));
     DeleteFileW(outputPath.c_str());
     DeleteFileW(reportPath.c_str());
     return run;

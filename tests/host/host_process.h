@@ -31,8 +31,8 @@ struct HostRun {
 };
 
 // The product's MivoCRM.exe, and the copy of it that runs with the stand-in engine.
-std::wstring hostExecutablePath();
-std::wstring standInHostExecutablePath();
-HostRun runHostExecutable(const HostLaunch& launch);
+std::wstring HostExecutablePath();
+std::wstring StandInHostExecutablePath();
+HostRun RunHostExecutable(const HostLaunch& launch);
 
 } // namespace mivo::test

@@ -29,7 +29,7 @@ TEST_P(HostExitTest, ExitCodeOutputAndWindow) {
         launch.environment.emplace_back(L"MIVO_STANDIN_FAIL", row.standInFailure);
     }
 
-    HostRun run = runHostExecutable(launch);
+    HostRun run = RunHostExecutable(launch);
 
     ASSERT_TRUE(run.finished) << "MivoCRM.exe did not end";
     EXPECT_EQ(run.exitCode, row.exitCode);
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, HostExitTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostProjectTest, TheEngineGetsTheRelativeDataFolderPaths) {
-    HostRun run = runHostExecutable({});
+    HostRun run = RunHostExecutable({});
 
     ASSERT_TRUE(run.finished);
     using Values = std::vector<std::string>;
@@ -75,7 +75,7 @@ class HostArgumentsTest : public testing::TestWithParam<ArgumentsRow> {};
 TEST_P(HostArgumentsTest, TheModuleGetsOneUtf8EntryPerArgument) {
     HostLaunch launch;
     launch.arguments = GetParam().commandLine;
-    HostRun run = runHostExecutable(launch);
+    HostRun run = RunHostExecutable(launch);
 
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);

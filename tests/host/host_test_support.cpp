@@ -16,7 +16,7 @@ namespace {
 constexpr wchar_t kPersonalizeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 
-std::optional<DWORD> readLightTheme() {
+std::optional<DWORD> ReadLightTheme() {
     DWORD value = 0;
     DWORD size = sizeof(value);
     if (RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", RRF_RT_REG_DWORD,
@@ -26,13 +26,13 @@ std::optional<DWORD> readLightTheme() {
     return value;
 }
 
-Box boxOf(const RECT& rect) {
+Box BoxOf(const RECT& rect) {
     return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
 } // namespace
 
-void pumpMessages() {
+void PumpMessages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -40,14 +40,14 @@ void pumpMessages() {
     }
 }
 
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds) {
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds) {
     ULONGLONG deadline = GetTickCount64() + timeoutMilliseconds;
     while (!done()) {
         if (GetTickCount64() > deadline) {
             return false;
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        pumpMessages();
+        PumpMessages();
     }
     return true;
 }
@@ -56,38 +56,38 @@ std::ostream& operator<<(std::ostream& out, const Box& box) {
     return out << "(" << box.x << ", " << box.y << ") " << box.width << "x" << box.height;
 }
 
-Box windowBox(HWND window) {
+Box WindowBox(HWND window) {
     RECT rect{};
     GetWindowRect(window, &rect);
-    return boxOf(rect);
+    return BoxOf(rect);
 }
 
-Box childBox(HWND child) {
+Box ChildBox(HWND child) {
     RECT rect{};
     GetWindowRect(child, &rect);
     MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
-    return boxOf(rect);
+    return BoxOf(rect);
 }
 
-Box clientBox(HWND window) {
+Box ClientBox(HWND window) {
     RECT rect{};
     GetClientRect(window, &rect);
-    return boxOf(rect);
+    return BoxOf(rect);
 }
 
-HWND findHostWindow(const wchar_t* title) {
+HWND FindHostWindow(const wchar_t* title) {
     return FindWindowW(host::kWindowClassName, title);
 }
 
-LightThemeSetting::LightThemeSetting(std::optional<DWORD> value) : previous(readLightTheme()) {
-    set(value);
+LightThemeSetting::LightThemeSetting(std::optional<DWORD> value) : previous(ReadLightTheme()) {
+    Set(value);
 }
 
 LightThemeSetting::~LightThemeSetting() {
-    set(previous);
+    Set(previous);
 }
 
-void LightThemeSetting::set(std::optional<DWORD> value) {
+void LightThemeSetting::Set(std::optional<DWORD> value) {
     if (value) {
         RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalizeKey, L"AppsUseLightTheme", REG_DWORD,
                         &*value, sizeof(DWORD));
@@ -110,11 +110,11 @@ StderrCapture::StderrCapture() {
 }
 
 StderrCapture::~StderrCapture() {
-    restore();
+    Restore();
     DeleteFileW(path.c_str());
 }
 
-void StderrCapture::restore() {
+void StderrCapture::Restore() {
     if (savedDescriptor < 0) {
         return;
     }
@@ -124,8 +124,8 @@ void StderrCapture::restore() {
     savedDescriptor = -1;
 }
 
-std::string StderrCapture::text() {
-    restore();
+std::string StderrCapture::Text() {
+    Restore();
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     std::ostringstream content;
     content << in.rdbuf();

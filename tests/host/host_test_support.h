@@ -11,9 +11,9 @@
 namespace mivo::test {
 
 // Handles every message that is already waiting.
-void pumpMessages();
+void PumpMessages();
 // Handles messages until done() is true; false when that takes longer than the timeout.
-bool pumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds = 5000);
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMilliseconds = 5000);
 
 struct Box {
     int x;
@@ -24,19 +24,19 @@ struct Box {
 };
 std::ostream& operator<<(std::ostream& out, const Box& box);
 
-Box windowBox(HWND window);
+Box WindowBox(HWND window);
 // The child's rectangle in its parent's client coordinates.
-Box childBox(HWND child);
-Box clientBox(HWND window);
+Box ChildBox(HWND child);
+Box ClientBox(HWND window);
 
-HWND findHostWindow(const wchar_t* title);
+HWND FindHostWindow(const wchar_t* title);
 
 // Sets, or with nullopt removes, HKCU's AppsUseLightTheme; puts the old state back at the end.
 class LightThemeSetting {
 public:
     explicit LightThemeSetting(std::optional<DWORD> value);
     ~LightThemeSetting();
-    void set(std::optional<DWORD> value);
+    void Set(std::optional<DWORD> value);
 
 private:
     std::optional<DWORD> previous;
@@ -47,10 +47,10 @@ class StderrCapture {
 public:
     StderrCapture();
     ~StderrCapture();
-    std::string text();
+    std::string Text();
 
 private:
-    void restore();
+    void Restore();
     int savedDescriptor = -1;
     std::wstring path;
 };

@@ -7,7 +7,7 @@
 namespace mivo::test {
 namespace {
 
-void writeSlot(void** slot, void* value) {
+void WriteSlot(void** slot, void* value) {
     DWORD oldProtection = 0;
     VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &oldProtection);
     *slot = value;
@@ -40,14 +40,14 @@ ImportHook::ImportHook(const char* dll, const char* function, void* replacement)
             auto** slot = reinterpret_cast<void**>(&addresses->u1.Function);
             originalFunction = *slot;
             slots.push_back(slot);
-            writeSlot(slot, replacement);
+            WriteSlot(slot, replacement);
         }
     }
 }
 
 ImportHook::~ImportHook() {
     for (void** slot : slots) {
-        writeSlot(slot, originalFunction);
+        WriteSlot(slot, originalFunction);
     }
 }
 

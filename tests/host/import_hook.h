@@ -15,9 +15,9 @@ public:
     ImportHook(const ImportHook&) = delete;
     ImportHook& operator=(const ImportHook&) = delete;
 
-    bool installed() const { return !slots.empty(); }
+    bool Installed() const { return !slots.empty(); }
 
-    template <typename Function> Function original() const {
+    template <typename Function> Function Original() const {
         return reinterpret_cast<Function>(originalFunction);
     }
 

@@ -13,10 +13,10 @@ namespace mivo::host {
 namespace {
 
 using test::Box;
-using test::childBox;
-using test::clientBox;
-using test::findHostWindow;
-using test::windowBox;
+using test::ChildBox;
+using test::ClientBox;
+using test::FindHostWindow;
+using test::WindowBox;
 
 // A Win32Window that records when its hooks run and can refuse AfterCreate.
 class ProbeWindow : public Win32Window {
@@ -37,17 +37,17 @@ protected:
 
 class Win32WindowTest : public testing::Test {
 protected:
-    void SetUp() override { engine::standin::reset(); }
-    void TearDown() override { test::pumpMessages(); }
+    void SetUp() override { engine::standin::Reset(); }
+    void TearDown() override { test::PumpMessages(); }
 
     // Opens a window of the default starting state and returns its handle.
-    HWND open(ProbeWindow& window, const wchar_t* title) {
+    HWND Open(ProbeWindow& window, const wchar_t* title) {
         EXPECT_TRUE(window.Open(title, {10, 10}, {1280, 720}));
-        return findHostWindow(title);
+        return FindHostWindow(title);
     }
 
     // A child window standing in for the engine's view.
-    static HWND makeContent(HWND parent) {
+    static HWND MakeContent(HWND parent) {
         return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
     }
@@ -66,13 +66,13 @@ void PrintTo(const DpiRow& row, std::ostream* out) {
 class Win32WindowDpiTest : public Win32WindowTest, public testing::WithParamInterface<DpiRow> {};
 
 TEST_P(Win32WindowDpiTest, ScalesOriginAndSizeByTruncation) {
-    engine::standin::setMonitorDpi(GetParam().dpi);
+    engine::standin::SetMonitorDpi(GetParam().dpi);
     ProbeWindow window;
-    HWND hwnd = open(window, L"dpi");
+    HWND hwnd = Open(window, L"dpi");
     ASSERT_NE(hwnd, nullptr);
 
-    EXPECT_EQ(windowBox(hwnd), GetParam().expected);
-    EXPECT_EQ(engine::standin::lastDpiMonitor(),
+    EXPECT_EQ(WindowBox(hwnd), GetParam().expected);
+    EXPECT_EQ(engine::standin::LastDpiMonitor(),
               MonitorFromPoint(POINT{10, 10}, MONITOR_DEFAULTTONEAREST));
     EXPECT_FALSE(IsWindowVisible(hwnd));
 }
@@ -108,10 +108,10 @@ TEST_P(Win32WindowThemeTest, TitleBarFollowsAppsUseLightThemeAtCreationAndOnColo
     std::vector<test::DarkModeCall> beforeAfterCreate;
     HWND created = nullptr;
     window.onAfterCreate = [&] {
-        created = findHostWindow(L"theme");
-        beforeAfterCreate = dwm.calls(created);
+        created = FindHostWindow(L"theme");
+        beforeAfterCreate = dwm.Calls(created);
     };
-    HWND hwnd = open(window, L"theme");
+    HWND hwnd = Open(window, L"theme");
     ASSERT_NE(hwnd, nullptr);
     EXPECT_EQ(created, hwnd);
     EXPECT_EQ(beforeAfterCreate, expected);
@@ -120,7 +120,7 @@ TEST_P(Win32WindowThemeTest, TitleBarFollowsAppsUseLightThemeAtCreationAndOnColo
     if (GetParam().dark) {
         expected.push_back(expected.front());
     }
-    EXPECT_EQ(dwm.calls(hwnd), expected);
+    EXPECT_EQ(dwm.Calls(hwnd), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Theme, Win32WindowThemeTest,
@@ -133,63 +133,63 @@ TEST_F(Win32WindowTest, ColourChangeReadsTheSettingAgain) {
     test::LightThemeSetting setting(1);
     test::DwmAttributeRecorder dwm;
     ProbeWindow window;
-    HWND hwnd = open(window, L"theme change");
+    HWND hwnd = Open(window, L"theme change");
 
-    setting.set(0);
+    setting.Set(0);
     SendMessageW(hwnd, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
 
     std::vector<test::DarkModeCall> expected{{20, FALSE, sizeof(BOOL)}, {20, TRUE, sizeof(BOOL)}};
-    EXPECT_EQ(dwm.calls(hwnd), expected);
+    EXPECT_EQ(dwm.Calls(hwnd), expected);
 }
 
 TEST_F(Win32WindowTest, ContentFillsTheClientAreaAndTakesFocus) {
     ProbeWindow window;
-    HWND hwnd = open(window, L"content");
+    HWND hwnd = Open(window, L"content");
     HWND parking = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
-    HWND content = makeContent(parking);
+    HWND content = MakeContent(parking);
     ShowWindow(hwnd, SW_SHOWNORMAL);
 
     window.AttachContent(content);
     DestroyWindow(parking);
 
     EXPECT_EQ(GetParent(content), hwnd);
-    EXPECT_EQ(childBox(content), clientBox(hwnd));
+    EXPECT_EQ(ChildBox(content), ClientBox(hwnd));
     EXPECT_EQ(GetFocus(), content);
 }
 
 TEST_F(Win32WindowTest, ContentFollowsEverySizeChange) {
     ProbeWindow window;
-    HWND hwnd = open(window, L"resize");
-    window.AttachContent(makeContent(hwnd));
+    HWND hwnd = Open(window, L"resize");
+    window.AttachContent(MakeContent(hwnd));
     HWND content = GetWindow(hwnd, GW_CHILD);
     ShowWindow(hwnd, SW_SHOWNORMAL);
 
     SetWindowPos(hwnd, nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER);
-    test::pumpMessages();
-    EXPECT_EQ(windowBox(hwnd).width, 900);
-    EXPECT_EQ(childBox(content), clientBox(hwnd));
+    test::PumpMessages();
+    EXPECT_EQ(WindowBox(hwnd).width, 900);
+    EXPECT_EQ(ChildBox(content), ClientBox(hwnd));
 
     ShowWindow(hwnd, SW_MINIMIZE);
-    test::pumpMessages();
-    EXPECT_EQ(childBox(content).width, 0);
-    EXPECT_EQ(childBox(content).height, 0);
+    test::PumpMessages();
+    EXPECT_EQ(ChildBox(content).width, 0);
+    EXPECT_EQ(ChildBox(content).height, 0);
 
     ShowWindow(hwnd, SW_RESTORE);
-    test::pumpMessages();
-    EXPECT_EQ(childBox(content), clientBox(hwnd));
-    EXPECT_GT(childBox(content).width, 0);
+    test::PumpMessages();
+    EXPECT_EQ(ChildBox(content), ClientBox(hwnd));
+    EXPECT_GT(ChildBox(content).width, 0);
 }
 
 class Win32WindowActivateTest : public Win32WindowTest, public testing::WithParamInterface<WORD> {};
 
 TEST_P(Win32WindowActivateTest, ActivationFocusesTheContentWhateverTheState) {
     ProbeWindow window;
-    HWND hwnd = open(window, L"activate");
+    HWND hwnd = Open(window, L"activate");
     ShowWindow(hwnd, SW_SHOWNORMAL);
-    HWND content = makeContent(hwnd);
+    HWND content = MakeContent(hwnd);
     window.AttachContent(content);
-    HWND other = makeContent(hwnd);
+    HWND other = MakeContent(hwnd);
     SetFocus(other);
     ASSERT_EQ(GetFocus(), other);
 
@@ -203,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(States, Win32WindowActivateTest,
 
 TEST_F(Win32WindowTest, DpiChangeTakesTheSuggestedRectangle) {
     ProbeWindow window;
-    HWND hwnd = open(window, L"dpi change");
-    window.AttachContent(makeContent(hwnd));
+    HWND hwnd = Open(window, L"dpi change");
+    window.AttachContent(MakeContent(hwnd));
     HWND content = GetWindow(hwnd, GW_CHILD);
     RECT suggested{100, 50, 1100, 650};
 
@@ -212,8 +212,8 @@ TEST_F(Win32WindowTest, DpiChangeTakesTheSuggestedRectangle) {
                            reinterpret_cast<LPARAM>(&suggested)),
               0);
 
-    EXPECT_EQ(windowBox(hwnd), (Box{100, 50, 1000, 600}));
-    EXPECT_EQ(childBox(content), clientBox(hwnd));
+    EXPECT_EQ(WindowBox(hwnd), (Box{100, 50, 1000, 600}));
+    EXPECT_EQ(ChildBox(content), ClientBox(hwnd));
 }
 
 TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredAfterTheLastWindow) {
@@ -221,8 +221,8 @@ TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredAfterTheLastWindow) 
     WNDCLASSW info;
     auto first = std::make_unique<ProbeWindow>();
     auto second = std::make_unique<ProbeWindow>();
-    open(*first, L"first");
-    open(*second, L"second");
+    Open(*first, L"first");
+    Open(*second, L"second");
     EXPECT_EQ(recorder.registrations, 1);
 
     first.reset();
@@ -234,7 +234,7 @@ TEST_F(Win32WindowTest, ClassIsRegisteredOnceAndUnregisteredAfterTheLastWindow) 
 
     // The flag was cleared with the class, so the next window registers it again.
     ProbeWindow third;
-    EXPECT_NE(open(third, L"third"), nullptr);
+    EXPECT_NE(Open(third, L"third"), nullptr);
     EXPECT_EQ(recorder.registrations, 2);
 }
 
@@ -242,7 +242,7 @@ TEST_F(Win32WindowTest, AWindowObjectWithoutWindowKeepsTheClass) {
     WNDCLASSW info;
     auto opened = std::make_unique<ProbeWindow>();
     auto unopened = std::make_unique<ProbeWindow>();
-    open(*opened, L"opened");
+    Open(*opened, L"opened");
 
     opened.reset();
     EXPECT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), kWindowClassName, &info));
@@ -256,7 +256,7 @@ class Win32WindowCloseTest : public Win32WindowTest, public testing::WithParamIn
 TEST_P(Win32WindowCloseTest, ClosingPostsQuitOnlyWhenAsked) {
     bool quitWhenClosed = GetParam();
     auto window = std::make_unique<ProbeWindow>();
-    HWND hwnd = open(*window, L"close");
+    HWND hwnd = Open(*window, L"close");
     window->SetQuitWhenClosed(quitWhenClosed);
 
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -279,7 +279,7 @@ TEST_F(Win32WindowTest, RefusedAfterCreateFailsOpenAndLeavesTheHiddenWindowToThe
     window->afterCreateResult = false;
 
     EXPECT_FALSE(window->Open(L"refused", {10, 10}, {1280, 720}));
-    HWND hwnd = findHostWindow(L"refused");
+    HWND hwnd = FindHostWindow(L"refused");
     ASSERT_NE(hwnd, nullptr);
     EXPECT_FALSE(IsWindowVisible(hwnd));
 

@@ -10,8 +10,8 @@
 namespace mivo::win32 {
 namespace {
 
-using test::besideTests;
-using test::folderExists;
+using test::BesideTests;
+using test::FolderExists;
 
 struct FolderCase {
     const char* name;
@@ -22,17 +22,17 @@ struct FolderCase {
 class ApplicationSupportFolderTest : public testing::TestWithParam<FolderCase> {
 protected:
     // Not there yet: the roaming folder is created along with the rest.
-    std::wstring roaming() const { return scratch.path() + L"\\Roaming"; }
+    std::wstring Roaming() const { return scratch.Path() + L"\\Roaming"; }
 
     test::ScratchFolder scratch;
 };
 
 TEST_P(ApplicationSupportFolderTest, JoinsTheCleanedNamesAndCreatesTheFolder) {
     const FolderCase& row = GetParam();
-    const std::wstring expected = roaming() + L"\\" + toWide(row.subfolder);
-    EXPECT_EQ(toUtf8(applicationSupportFolder(roaming(), besideTests(row.executable))),
-              toUtf8(expected));
-    EXPECT_TRUE(folderExists(expected));
+    const std::wstring expected = Roaming() + L"\\" + ToWide(row.subfolder);
+    EXPECT_EQ(ToUtf8(ApplicationSupportFolder(Roaming(), BesideTests(row.executable))),
+              ToUtf8(expected));
+    EXPECT_TRUE(FolderExists(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,26 +57,26 @@ TEST(ApplicationSupportFolderNameTest, ACharacterBeyondTheBmpCountsTwoUnits) {
     for (int i = 0; i < 127; ++i) {
         product += L"\U0001F642";
     }
-    EXPECT_EQ(applicationSupportFolder(scratch.path(), besideTests(L"long_names_probe.exe")),
-              scratch.path() + L"\\Mivo CRM\\" + product);
+    EXPECT_EQ(ApplicationSupportFolder(scratch.Path(), BesideTests(L"long_names_probe.exe")),
+              scratch.Path() + L"\\Mivo CRM\\" + product);
 }
 
 TEST(FolderNamesTest, UsEnglishWindows1252FirstThenUnicode) {
-    const FolderNames names = readFolderNames(besideTests(L"odd_names_probe.exe"));
+    const FolderNames names = ReadFolderNames(BesideTests(L"odd_names_probe.exe"));
     EXPECT_EQ(names.companyName, "Mivo: <CRM>   ");
     EXPECT_EQ(names.productName, "B\xC3\xBCr\xC3\xB8/Desk|top?*... ");
 }
 
 TEST(FolderNamesTest, ExecutableWithoutVersionResourceHasNone) {
-    const FolderNames names = readFolderNames(besideTests(L"platform_win32_tests.exe"));
+    const FolderNames names = ReadFolderNames(BesideTests(L"platform_win32_tests.exe"));
     EXPECT_FALSE(names.companyName);
     EXPECT_FALSE(names.productName);
 }
 
 TEST(ExecutableStemTest, DropsFolderAndLastExtension) {
-    EXPECT_EQ(executableStem(L"C:\\Program Files\\Mivo\\MivoCRM.exe"), L"MivoCRM");
-    EXPECT_EQ(executableStem(L"C:\\tools.d\\my.tool.exe"), L"my.tool");
-    EXPECT_EQ(executableStem(L"C:\\tools.d\\tool"), L"tool");
+    EXPECT_EQ(ExecutableStem(L"C:\\Program Files\\Mivo\\MivoCRM.exe"), L"MivoCRM");
+    EXPECT_EQ(ExecutableStem(L"C:\\tools.d\\my.tool.exe"), L"my.tool");
+    EXPECT_EQ(ExecutableStem(L"C:\\tools.d\\tool"), L"tool");
 }
 
 // The subfolder of the test executable is "\platform_win32_tests": 21 characters.
@@ -84,9 +84,9 @@ class PathLengthTest : public testing::Test {
 protected:
     // A roaming folder below the scratch folder whose application-support path is `length`
     // characters long; made of several levels, since one name may have only 255 characters.
-    std::wstring roamingFor(std::size_t length) const {
+    std::wstring RoamingFor(std::size_t length) const {
         const std::size_t subfolder = 21;
-        std::wstring roaming = scratch.path();
+        std::wstring roaming = scratch.Path();
         std::size_t missing = length - subfolder - roaming.size();
         while (missing > 0) {
             // A backslash and up to 100 letters; never a last level of a backslash alone.
@@ -101,32 +101,32 @@ protected:
     }
 
     test::ScratchFolder scratch;
-    const std::wstring executable = besideTests(L"platform_win32_tests.exe");
+    const std::wstring executable = BesideTests(L"platform_win32_tests.exe");
 };
 
 TEST_F(PathLengthTest, CreatedUpTo260Characters) {
-    const std::wstring folder = applicationSupportFolder(roamingFor(260), executable);
+    const std::wstring folder = ApplicationSupportFolder(RoamingFor(260), executable);
     ASSERT_EQ(folder.size(), 260u);
-    EXPECT_TRUE(folderExists(folder));
+    EXPECT_TRUE(FolderExists(folder));
 }
 
 TEST_F(PathLengthTest, LongerPathHandedOutWithoutCreating) {
-    const std::wstring roaming = roamingFor(261);
-    const std::wstring folder = applicationSupportFolder(roaming, executable);
+    const std::wstring roaming = RoamingFor(261);
+    const std::wstring folder = ApplicationSupportFolder(roaming, executable);
     ASSERT_EQ(folder.size(), 261u);
     EXPECT_EQ(folder, roaming + L"\\platform_win32_tests");
-    EXPECT_FALSE(folderExists(folder));
-    EXPECT_FALSE(folderExists(roaming));
+    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(FolderExists(roaming));
 }
 
 TEST(UsersRoamingFolderTest, RunningExecutableGetsItsFolderThere) {
-    const std::optional<std::wstring> roaming = roamingAppDataFolder();
+    const std::optional<std::wstring> roaming = RoamingAppDataFolder();
     ASSERT_TRUE(roaming);
     const std::wstring expected = *roaming + L"\\platform_win32_tests";
     RemoveDirectoryW(expected.c_str());
 
-    EXPECT_EQ(applicationSupportFolder(), expected);
-    EXPECT_TRUE(folderExists(expected));
+    EXPECT_EQ(ApplicationSupportFolder(), expected);
+    EXPECT_TRUE(FolderExists(expected));
     RemoveDirectoryW(expected.c_str());
 }
 

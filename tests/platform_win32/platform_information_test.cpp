@@ -13,7 +13,7 @@
 namespace mivo::win32 {
 namespace {
 
-std::string lower(std::string text) {
+std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -27,14 +27,14 @@ TEST(PlatformInformationTest, HostNameIsTheMachinesName) {
     }
     std::string machine = expected;
     machine = machine.substr(0, machine.find('.'));
-    const std::optional<std::string> name = hostName();
+    const std::optional<std::string> name = HostName();
     ASSERT_TRUE(name);
-    EXPECT_EQ(lower(*name), lower(machine));
+    EXPECT_EQ(Lower(*name), Lower(machine));
 }
 
 constexpr wchar_t kCurrentVersionKey[] = L"Software\\Microsoft\\Windows NT\\CurrentVersion";
 
-std::optional<DWORD> registryNumber(const wchar_t* name) {
+std::optional<DWORD> RegistryNumber(const wchar_t* name) {
     DWORD value = 0;
     DWORD size = sizeof(value);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, kCurrentVersionKey, name, RRF_RT_REG_DWORD, nullptr,
@@ -44,29 +44,29 @@ std::optional<DWORD> registryNumber(const wchar_t* name) {
     return value;
 }
 
-std::string registryText(const wchar_t* name) {
+std::string RegistryText(const wchar_t* name) {
     wchar_t value[64] = {};
     DWORD size = sizeof(value);
     RegGetValueW(HKEY_LOCAL_MACHINE, kCurrentVersionKey, name, RRF_RT_REG_SZ, nullptr, value,
                  &size);
-    return toUtf8(value);
+    return ToUtf8(value);
 }
 
 // The version as the registry records it: Windows 10 and later in two numbers, older ones in
 // the text "6.1"; the build number as text in both.
-std::string registryVersionText() {
-    const std::optional<DWORD> major = registryNumber(L"CurrentMajorVersionNumber");
-    const std::optional<DWORD> minor = registryNumber(L"CurrentMinorVersionNumber");
+std::string RegistryVersionText() {
+    const std::optional<DWORD> major = RegistryNumber(L"CurrentMajorVersionNumber");
+    const std::optional<DWORD> minor = RegistryNumber(L"CurrentMinorVersionNumber");
     const std::string version = major && minor
                                     ? std::to_string(*major) + "." + std::to_string(*minor)
-                                    : registryText(L"CurrentVersion");
-    return "Windows " + version + " (build " + registryText(L"CurrentBuildNumber") + ")";
+                                    : RegistryText(L"CurrentVersion");
+    return "Windows " + version + " (build " + RegistryText(L"CurrentBuildNumber") + ")";
 }
 
 // The executable has no manifest, so GetVersionExW would claim Windows 8 on later systems; the
 // text follows the system's own record instead.
 TEST(PlatformInformationTest, OperatingSystemVersionTextIsTheSystemsVersion) {
-    EXPECT_EQ(operatingSystemVersionText(), registryVersionText());
+    EXPECT_EQ(OperatingSystemVersionText(), RegistryVersionText());
 }
 
 struct TextCase {
@@ -78,8 +78,8 @@ struct TextCase {
 class WideTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(WideTextTest, ConvertsBothWays) {
-    EXPECT_EQ(toWide(GetParam().utf8), GetParam().utf16);
-    EXPECT_EQ(toUtf8(GetParam().utf16), GetParam().utf8);
+    EXPECT_EQ(ToWide(GetParam().utf8), GetParam().utf16);
+    EXPECT_EQ(ToUtf8(GetParam().utf16), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WideTextInvalidInput, InvalidUtf8BecomesReplacementCharacter) {
-    EXPECT_EQ(toWide("a\xFF"
+    EXPECT_EQ(ToWide("a\xFF"
                      "b"),
               L"a\uFFFDb");
 }

@@ -6,20 +6,20 @@
 
 namespace mivo::test {
 
-std::wstring testExecutablePath() {
+std::wstring TestExecutablePath() {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
     return std::wstring(self, length);
 }
 
-std::wstring besideTests(const std::wstring& fileName) {
-    return (std::filesystem::path(testExecutablePath()).parent_path() / fileName).wstring();
+std::wstring BesideTests(const std::wstring& fileName) {
+    return (std::filesystem::path(TestExecutablePath()).parent_path() / fileName).wstring();
 }
 
 namespace {
 
 // Through \\?\ paths, since the tests make folders deeper than 260 characters.
-void removeTree(const std::wstring& path) {
+void RemoveTree(const std::wstring& path) {
     const std::wstring extended = L"\\\\?\\" + path;
     WIN32_FIND_DATAW entry;
     HANDLE search = FindFirstFileW((extended + L"\\*").c_str(), &entry);
@@ -30,7 +30,7 @@ void removeTree(const std::wstring& path) {
                 continue;
             }
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(path + L"\\" + name);
+                RemoveTree(path + L"\\" + name);
             } else {
                 DeleteFileW((extended + L"\\" + name).c_str());
             }
@@ -54,11 +54,11 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-    removeTree(folder);
+    RemoveTree(folder);
     DeleteFileW(marker.c_str());
 }
 
-bool folderExists(const std::wstring& path) {
+bool FolderExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW((L"\\\\?\\" + path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

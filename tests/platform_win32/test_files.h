@@ -6,8 +6,8 @@
 namespace mivo::test {
 
 // A file beside the test executable, such as MivoCRM.exe or one of the probes.
-std::wstring besideTests(const std::wstring& fileName);
-std::wstring testExecutablePath();
+std::wstring BesideTests(const std::wstring& fileName);
+std::wstring TestExecutablePath();
 
 // A fresh, empty folder under the temporary folder, removed with everything in it at the end.
 class ScratchFolder {
@@ -17,13 +17,13 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::wstring& path() const { return folder; }
+    const std::wstring& Path() const { return folder; }
 
 private:
     std::wstring marker;
     std::wstring folder;
 };
 
-bool folderExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
 
 } // namespace mivo::test

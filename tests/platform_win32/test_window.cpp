@@ -7,7 +7,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"MIVO_PLATFORM_TEST_WINDOW";
 
-void registerClass() {
+void RegisterTestWindowClass() {
     static const bool registered = [] {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -19,7 +19,7 @@ void registerClass() {
     (void)registered;
 }
 
-MONITORINFO monitorInfo(HWND window) {
+MONITORINFO MonitorInfoOf(HWND window) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
@@ -29,50 +29,50 @@ MONITORINFO monitorInfo(HWND window) {
 } // namespace
 
 TestWindow::TestWindow(const wchar_t* title, RECT rect) {
-    registerClass();
+    RegisterTestWindowClass();
     window = CreateWindowExW(0, kClassName, title, WS_OVERLAPPEDWINDOW, rect.left, rect.top,
                              rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Procedure));
     ShowWindow(window, SW_SHOWNORMAL);
-    pumpMessages();
+    PumpMessages();
 }
 
 TestWindow::~TestWindow() {
     if (IsWindow(window)) {
         DestroyWindow(window);
     }
-    pumpMessages();
+    PumpMessages();
 }
 
-void TestWindow::offerMessagesTo(win32::WindowManagerHalf* half) {
+void TestWindow::OfferMessagesTo(win32::WindowManagerHalf* half) {
     delegate = half;
 }
 
-LRESULT CALLBACK TestWindow::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK TestWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     LRESULT result = 0;
     if (self != nullptr && self->delegate != nullptr &&
-        self->delegate->handleTopLevelMessage(window, message, wparam, lparam, &result)) {
+        self->delegate->HandleTopLevelMessage(window, message, wparam, lparam, &result)) {
         return result;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-void moveForegroundElsewhere(HWND elsewhere) {
+void MoveForegroundElsewhere(HWND elsewhere) {
     ShowWindow(elsewhere, SW_SHOWNORMAL);
     SetForegroundWindow(elsewhere);
     SetFocus(elsewhere);
-    pumpMessages();
+    PumpMessages();
 }
 
-RECT monitorWorkArea(HWND window) {
-    return monitorInfo(window).rcWork;
+RECT MonitorWorkArea(HWND window) {
+    return MonitorInfoOf(window).rcWork;
 }
 
-RECT monitorRect(HWND window) {
-    return monitorInfo(window).rcMonitor;
+RECT MonitorRect(HWND window) {
+    return MonitorInfoOf(window).rcMonitor;
 }
 
 } // namespace mivo::test

@@ -16,20 +16,20 @@ public:
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;
 
-    HWND handle() const { return window; }
-    void offerMessagesTo(win32::WindowManagerHalf* half);
+    HWND Handle() const { return window; }
+    void OfferMessagesTo(win32::WindowManagerHalf* half);
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
     HWND window = nullptr;
     win32::WindowManagerHalf* delegate = nullptr;
 };
 
 // Another top-level window takes the foreground, so that showing and focusing have work to do.
-void moveForegroundElsewhere(HWND elsewhere);
+void MoveForegroundElsewhere(HWND elsewhere);
 
-RECT monitorWorkArea(HWND window);
-RECT monitorRect(HWND window);
+RECT MonitorWorkArea(HWND window);
+RECT MonitorRect(HWND window);
 
 } // namespace mivo::test

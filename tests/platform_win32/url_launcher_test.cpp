@@ -55,12 +55,12 @@ protected:
     // Launches and lets the message loop run until the outcome came back.
     std::optional<Outcome> LaunchAndWait(std::string_view uri) {
         Outcome outcome;
-        if (!launcher.launch(uri, [&outcome](bool opened) {
+        if (!launcher.Launch(uri, [&outcome](bool opened) {
                 outcome = {opened, GetCurrentThreadId()};
             })) {
             return std::nullopt;
         }
-        EXPECT_TRUE(test::pumpUntil([&] { return outcome.opened.has_value(); }));
+        EXPECT_TRUE(test::PumpUntil([&] { return outcome.opened.has_value(); }));
         return outcome;
     }
 
@@ -80,10 +80,10 @@ TEST_P(UrlLauncherSchemeTest, OnlyExternalSchemesReachTheShell) {
     const SchemeCase& row = GetParam();
     const std::optional<Outcome> outcome = LaunchAndWait(row.uri);
     EXPECT_EQ(outcome.has_value(), row.handedOver);
-    test::pumpMessages();
+    test::PumpMessages();
     ASSERT_EQ(calls.size(), row.handedOver ? 1u : 0u);
     if (row.handedOver) {
-        EXPECT_EQ(calls[0].file, toWide(row.uri));
+        EXPECT_EQ(calls[0].file, ToWide(row.uri));
     }
 }
 
@@ -143,17 +143,17 @@ void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(UrlLauncherTest, TheUiThreadKeepsRunningWhileTheShellWorks) {
     release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::optional<bool> opened;
-    ASSERT_TRUE(launcher.launch("tel:100", [&](bool result) { opened = result; }));
+    ASSERT_TRUE(launcher.Launch("tel:100", [&](bool result) { opened = result; }));
 
     ticks = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, CountTick);
-    EXPECT_TRUE(test::pumpUntil([] { return ticks >= 5; }));
+    EXPECT_TRUE(test::PumpUntil([] { return ticks >= 5; }));
     KillTimer(nullptr, timer);
     EXPECT_FALSE(opened) << "no outcome while the shell is still working";
     EXPECT_TRUE(calls.empty());
 
     SetEvent(release);
-    EXPECT_TRUE(test::pumpUntil([&] { return opened.has_value(); }));
+    EXPECT_TRUE(test::PumpUntil([&] { return opened.has_value(); }));
     EXPECT_EQ(opened, true);
     CloseHandle(release);
     release = nullptr;
@@ -164,12 +164,12 @@ TEST_F(UrlLauncherTest, AnOutcomeAfterTheLauncherIsGoneIsDropped) {
     bool called = false;
     {
         UrlLauncher shortLived(RecordShellExecute);
-        ASSERT_TRUE(shortLived.launch("tel:100", [&](bool) { called = true; }));
+        ASSERT_TRUE(shortLived.Launch("tel:100", [&](bool) { called = true; }));
     }
     SetEvent(release);
-    EXPECT_TRUE(test::pumpUntil([] { return !calls.empty(); }));
+    EXPECT_TRUE(test::PumpUntil([] { return !calls.empty(); }));
     Sleep(50);
-    test::pumpMessages();
+    test::PumpMessages();
     EXPECT_FALSE(called);
     CloseHandle(release);
     release = nullptr;
@@ -190,11 +190,11 @@ TEST(SystemUrlLauncherTest, SchemeWithoutHandlerIsNotOpenedAndNothingIsShown) {
     UrlLauncher launcher;
     std::optional<bool> opened;
     int windows = 0;
-    ASSERT_TRUE(launcher.launch("market://details?id=crm.mivo", [&](bool result) {
+    ASSERT_TRUE(launcher.Launch("market://details?id=crm.mivo", [&](bool result) {
         opened = result;
         EnumWindows(CountVisibleWindows, reinterpret_cast<LPARAM>(&windows));
     }));
-    ASSERT_TRUE(test::pumpUntil([&] { return opened.has_value(); }, 20000));
+    ASSERT_TRUE(test::PumpUntil([&] { return opened.has_value(); }, 20000));
     EXPECT_EQ(opened, false);
     EXPECT_EQ(windows, 0);
 }

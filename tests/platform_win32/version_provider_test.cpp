@@ -30,7 +30,7 @@ class VersionReadingTest : public testing::TestWithParam<ReadingCase> {};
 
 TEST_P(VersionReadingTest, GivesTheRecordOrTheFailure) {
     const ReadingCase& row = GetParam();
-    const VersionReading reading = readVersionInfo(test::besideTests(row.file), row.userLanguage);
+    const VersionReading reading = ReadVersionInfo(test::BesideTests(row.file), row.userLanguage);
     EXPECT_EQ(reading.failure, row.failure);
     EXPECT_EQ(reading.info, row.info);
 }
@@ -79,12 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VersionReadingDefaults, RunningExecutableWithoutVersionResourceFails) {
-    EXPECT_EQ(readRunningExecutableVersionInfo().failure,
+    EXPECT_EQ(ReadRunningExecutableVersionInfo().failure,
               VersionResourceFailure::NoVersionResource);
 }
 
 TEST(VersionReadingDefaults, UserDefaultLanguageReadsTheHostRecord) {
-    const VersionReading reading = readVersionInfo(test::besideTests(L"MivoCRM.exe"));
+    const VersionReading reading = ReadVersionInfo(test::BesideTests(L"MivoCRM.exe"));
     ASSERT_TRUE(reading);
     EXPECT_EQ(reading.info, kHostRecord);
 }

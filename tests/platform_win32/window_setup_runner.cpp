@@ -15,20 +15,20 @@ std::optional<bool> IsWanted(WindowManagerHalf& windowManager, setup::Check chec
     case setup::Check::Always:
         return true;
     case setup::Check::IfFullScreen:
-        return windowManager.isFullScreen();
+        return windowManager.IsFullScreen();
     case setup::Check::IfMaximized:
-        return windowManager.isMaximized();
+        return windowManager.IsMaximized();
     case setup::Check::IfMinimized:
-        return windowManager.isMinimized();
+        return windowManager.IsMinimized();
     }
     return std::nullopt;
 }
 
 bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
-    const std::optional<LogicalSize> size = windowManager.size();
-    const std::optional<DisplayInfo> primary = screens.primaryDisplay();
-    const std::vector<DisplayInfo> displays = screens.allDisplays();
-    const std::optional<LogicalPoint> pointer = screens.cursorScreenPoint();
+    const std::optional<LogicalSize> size = windowManager.Size();
+    const std::optional<DisplayInfo> primary = screens.PrimaryDisplay();
+    const std::vector<DisplayInfo> displays = screens.AllDisplays();
+    const std::optional<LogicalPoint> pointer = screens.CursorScreenPoint();
     if (!size || !primary || displays.empty() || !pointer) {
         return false;
     }
@@ -36,7 +36,7 @@ bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) 
     for (const DisplayInfo& display : displays) {
         areas.push_back(placement::displayArea(display));
     }
-    return windowManager.setPosition(
+    return windowManager.SetPosition(
         placement::centredWindowPosition(*size, placement::displayArea(*primary), areas, *pointer));
 }
 
@@ -46,23 +46,23 @@ bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
     case setup::Action::WaitUntilReadyToShow:
         return true; // the host's window exists before the engine starts
     case setup::Action::LeaveFullScreen:
-        return windowManager.setFullScreen(false);
+        return windowManager.SetFullScreen(false);
     case setup::Action::Unmaximize:
-        return windowManager.unmaximize();
+        return windowManager.Unmaximize();
     case setup::Action::Restore:
-        return windowManager.restore();
+        return windowManager.Restore();
     case setup::Action::SetStartSize:
-        return windowManager.setSize(setup::kStartSize);
+        return windowManager.SetSize(setup::kStartSize);
     case setup::Action::Centre:
         return Centre(windowManager, screens);
     case setup::Action::SetMinimumSize:
-        return windowManager.setMinimumSize(setup::kMinimumSize);
+        return windowManager.SetMinimumSize(setup::kMinimumSize);
     case setup::Action::SetTitle:
-        return windowManager.setTitle(setup::kTitle);
+        return windowManager.SetTitle(setup::kTitle);
     case setup::Action::Show:
-        return windowManager.show();
+        return windowManager.Show();
     case setup::Action::Focus:
-        return windowManager.focus();
+        return windowManager.Focus();
     }
     return false;
 }

@@ -18,7 +18,7 @@ namespace {
 
 namespace standin = engine::standin;
 using test::Box;
-using test::windowBox;
+using test::WindowBox;
 
 struct Monitor {
     RECT bounds;
@@ -72,31 +72,31 @@ UINT MixedWindowDpi(HWND window) {
 class WindowSetupFixture {
 protected:
     void OpenHostWindow() {
-        standin::reset();
+        standin::Reset();
         window = std::make_unique<host::EngineWindow>(project);
         ASSERT_TRUE(window->Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720}));
-        hwnd = test::findHostWindow(L"Mivo CRM Desktop");
+        hwnd = test::FindHostWindow(L"Mivo CRM Desktop");
         ASSERT_NE(hwnd, nullptr);
-        ASSERT_TRUE(test::pumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
+        ASSERT_TRUE(test::PumpUntil([&] { return IsWindowVisible(hwnd) != FALSE; }));
         ASSERT_NE(RegisteredWindowManager(), nullptr);
         ASSERT_NE(RegisteredScreenInformation(), nullptr);
-        ASSERT_EQ(RegisteredWindowManager()->topLevelWindow(), hwnd);
+        ASSERT_EQ(RegisteredWindowManager()->TopLevelWindow(), hwnd);
     }
 
     void CloseHostWindow() {
         window.reset();
-        test::pumpMessages();
-        standin::reset();
+        test::PumpMessages();
+        standin::Reset();
     }
 
     // Another window has the foreground, and the pointer is where the user is.
     void RunSetup(WindowManagerHalf& windowManager, const ScreenInformation& screens,
                   POINT pointer) {
         test::TestWindow other(L"other", {0, 0, 300, 200});
-        test::moveForegroundElsewhere(other.handle());
+        test::MoveForegroundElsewhere(other.Handle());
         ASSERT_TRUE(SetCursorPos(pointer.x, pointer.y));
         ASSERT_TRUE(test::RunWindowSetup(windowManager, screens));
-        test::pumpMessages();
+        test::PumpMessages();
     }
 
     engine::EngineProject project{L"data"};
@@ -124,13 +124,13 @@ TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
         ShowWindow(hwnd, SW_MINIMIZE);
         break;
     case StartState::FullScreen:
-        ASSERT_TRUE(windowManager.setFullScreen(true));
+        ASSERT_TRUE(windowManager.SetFullScreen(true));
         break;
     }
     ASSERT_NO_FATAL_FAILURE(RunSetup(windowManager, *RegisteredScreenInformation(), {700, 500}));
 
-    const Box expected = CentredOn(test::monitorWorkArea(hwnd), 1280, 820);
-    EXPECT_EQ(windowBox(hwnd), expected);
+    const Box expected = CentredOn(test::MonitorWorkArea(hwnd), 1280, 820);
+    EXPECT_EQ(WindowBox(hwnd), expected);
     wchar_t title[32] = {};
     GetWindowTextW(hwnd, title, 32);
     EXPECT_EQ(std::wstring(title), L"Mivo CRM");
@@ -138,12 +138,12 @@ TEST_P(WindowSetupTest, CentredTitledShownAndFocusedWithItsMinimumSize) {
     EXPECT_FALSE(IsIconic(hwnd));
     EXPECT_FALSE(IsZoomed(hwnd));
     EXPECT_EQ(GetForegroundWindow(), hwnd);
-    EXPECT_EQ(GetFocus(), standin::viewWindow()) << "the engine's view has the keyboard";
+    EXPECT_EQ(GetFocus(), standin::ViewWindow()) << "the engine's view has the keyboard";
 
     // The user shrinks the window: the host hands WM_GETMINMAXINFO to the engine, whose
     // delegate is the half's.
     SetWindowPos(hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_EQ(windowBox(hwnd), (Box{expected.x, expected.y, 1024, 700}));
+    EXPECT_EQ(WindowBox(hwnd), (Box{expected.x, expected.y, 1024, 700}));
 }
 
 std::string StartStateName(const testing::TestParamInfo<StartState>& info) {
@@ -185,8 +185,8 @@ TEST_P(TwoDisplaysTest, TheWindowLandsCentredOnTheDisplayUnderThePointerAtItsSca
     // Wine gives every display the same DPI; the mixed case gets its DPIs injected into halves
     // on the same host window, the way the registered ones are made.
     const DpiSource dpi =
-        row.primaryDpi == 96 ? systemDpiSource() : DpiSource{MixedWindowDpi, MixedMonitorDpi};
-    WindowManagerHalf windowManager(standin::viewWindow(), dpi);
+        row.primaryDpi == 96 ? SystemDpiSource() : DpiSource{MixedWindowDpi, MixedMonitorDpi};
+    WindowManagerHalf windowManager(standin::ViewWindow(), dpi);
     ScreenInformation screens(dpi);
     const POINT pointer{target->work.left + 100, target->work.top + 100};
     ASSERT_NO_FATAL_FAILURE(RunSetup(windowManager, screens, pointer));
@@ -194,8 +194,8 @@ TEST_P(TwoDisplaysTest, TheWindowLandsCentredOnTheDisplayUnderThePointerAtItsSca
     const double scale = row.pointerOnPrimary ? row.primaryDpi / 96.0 : 1.0;
     const Box expected = CentredOn(target->work, static_cast<int>(std::lround(1280 * scale)),
                                    static_cast<int>(std::lround(820 * scale)));
-    EXPECT_EQ(windowBox(hwnd), expected);
-    EXPECT_EQ(test::monitorWorkArea(hwnd).left, target->work.left) << "on the wanted display";
+    EXPECT_EQ(WindowBox(hwnd), expected);
+    EXPECT_EQ(test::MonitorWorkArea(hwnd).left, target->work.left) << "on the wanted display";
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ(GetForegroundWindow(), hwnd);
 }
