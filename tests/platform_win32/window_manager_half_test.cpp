@@ -215,5 +215,32 @@ TEST_F(WindowStateTest, NoAnswersOnceTheWindowIsGone) {
     EXPECT_FALSE(half.Focus());
 }
 
+// Arriving on a display of another DPI, the window gets WM_DPICHANGED and the host applies the
+// system's suggested rectangle. Wine sends none, so the window here does the same on its own,
+// once, in answer to the move.
+WNDPROC testWindowProcedure = nullptr;
+bool suggestOnce = false;
+
+LRESULT CALLBACK ApplySuggestedRectangleOnce(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+    if (message == WM_WINDOWPOSCHANGED && suggestOnce) {
+        suggestOnce = false;
+        SetWindowPos(window, nullptr, 10, 20, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return CallWindowProcW(testWindowProcedure, window, message, wparam, lparam);
+}
+
+TEST(WindowMoveTest, TheWantedRectangleWinsOverTheSystemsSuggestedOne) {
+    test::TestWindow window(L"suggested", {50, 50, 850, 650});
+    WindowManagerHalf half(window.Handle());
+    testWindowProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        window.Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ApplySuggestedRectangleOnce)));
+    suggestOnce = true;
+
+    ASSERT_TRUE(half.SetPosition({120, 80}));
+    EXPECT_FALSE(suggestOnce) << "the window did not answer the move";
+    EXPECT_EQ(WindowBox(window.Handle()), (Box{120, 80, 800, 600}));
+}
+
 } // namespace
 } // namespace mivo::win32
