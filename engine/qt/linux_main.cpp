@@ -3,6 +3,7 @@
 #include "engine_project.h"
 #include "engine_view.h"
 #include "scene_graph_choice.h"
+#include "single_instance.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -16,6 +17,16 @@ constexpr int kWindowX = 10;
 constexpr int kWindowY = 10;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
+// How long a start waits for a running program that holds the lock but does not listen: one
+// that started at the same moment, or one still shutting down.
+constexpr std::chrono::seconds kInstancePatience{10};
+
+void bringToFront(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
 
 } // namespace
 
@@ -26,6 +37,19 @@ int main(int argc, char** argv) {
     // Also the class of the window's WM_CLASS, which the desktop entry names as StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("MivoCRM"));
     QApplication::setDesktopFileName(QString::fromLatin1(mivo::engine::kDesktopName));
+
+    // Before any web engine: two engines on one profile would share its cookies and log.
+    using mivo::engine::SingleInstance;
+    auto claim = SingleInstance::claim(mivo::engine::userInstanceAddress(), kInstancePatience);
+    switch (claim.outcome) {
+    case SingleInstance::Outcome::HandedOver:
+        return 0;
+    case SingleInstance::Outcome::Unanswered:
+        std::cerr << "Mivo CRM is already running but does not answer." << std::endl;
+        return 1;
+    case SingleInstance::Outcome::First:
+        break;
+    }
     QApplication::setWindowIcon(mivo::engine::applicationIcon());
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
@@ -39,6 +63,11 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));
     window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
+
+    if (claim.instance) {
+        QObject::connect(claim.instance.get(), &SingleInstance::activationRequested, &window,
+                         [&window] { bringToFront(window); });
+    }
 
     auto engine = mivo::engine::EngineView::create(project, window);
     if (!engine) {

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace mivo::engine {
+
+// Where one user's running program is found: a lock that only one process holds, and the
+// local socket that process listens on.
+struct InstanceAddress {
+    QString lockFile;
+    QString serverName;
+};
+
+// In the user's private runtime folder ($XDG_RUNTIME_DIR), else in the temporary folder
+// under the user's id.
+InstanceAddress userInstanceAddress();
+
+// One running program per user. The first start holds the lock for its whole life and
+// listens; a later start asks it to come to the front and ends before it starts a web engine
+// of its own on the same profile.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        // This process is the one: it keeps the returned object for as long as it runs.
+        First,
+        // The running program was asked to come to the front; this process ends with 0.
+        HandedOver,
+        // Another live process holds the lock and never answered.
+        Unanswered,
+    };
+
+    struct Claim {
+        Outcome outcome;
+        std::unique_ptr<SingleInstance> instance;
+    };
+
+    // Takes the lock, or hands over to its holder. A lock whose holder has died is taken
+    // over. `patience` bounds the wait for a holder that has the lock but is not listening
+    // yet (both were started at the same moment) or any more (it is shutting down).
+    static Claim claim(const InstanceAddress& address, std::chrono::milliseconds patience);
+
+    ~SingleInstance() override;
+
+Q_SIGNALS:
+    // A later start asked for the window.
+    void activationRequested();
+
+private:
+    explicit SingleInstance(std::unique_ptr<QLockFile> lock);
+    bool listen(const QString& serverName);
+
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+};
+
+} // namespace mivo::engine
