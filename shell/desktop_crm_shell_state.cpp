@@ -4,7 +4,13 @@
 #include "log_file_appender.h"
 #include "page_bridge.h"
 
+#include <utility>
+
 namespace mivo {
+
+QString urlText(const QUrl& url) {
+    return url.toString(QUrl::FullyEncoded);
+}
 
 AppVersionInfo fallbackVersionInfo() {
     return AppVersionInfo{
@@ -20,7 +26,7 @@ DesktopCrmShellState::DesktopCrmShellState(Facilities facilities, QObject* paren
     : QObject(parent),
       m_facilities(std::move(facilities)),
       m_statusText(QStringLiteral("Starting...")),
-      m_currentUrl(loginUrl().toString()) {
+      m_currentUrl(urlText(loginUrl())) {
     auto directories = m_facilities.directoryProvider;
     m_logAppender = std::make_unique<LogFileAppender>(
         [directories]() -> std::optional<std::filesystem::path> {
@@ -101,9 +107,12 @@ void DesktopCrmShellState::handleWebViewCreated(WebViewHandle* handle) {
 }
 
 void DesktopCrmShellState::handleLoadStarted(const std::optional<QUrl>& url) {
+    if (!m_pageBeforeNavigation) {
+        m_pageBeforeNavigation = ShownPage{m_statusText, m_currentUrl, m_progress};
+    }
     updateState([&] {
         if (url) {
-            m_currentUrl = url->toString();
+            m_currentUrl = urlText(*url);
         }
         m_lastError.reset();
         m_statusText = QStringLiteral("Loading...");
@@ -124,9 +133,10 @@ void DesktopCrmShellState::handleProgress(int percent) {
 }
 
 QCoro::Task<> DesktopCrmShellState::handleLoadFinished(const std::optional<QUrl>& url) {
+    m_pageBeforeNavigation.reset();
     updateState([&] {
         if (url) {
-            m_currentUrl = url->toString();
+            m_currentUrl = urlText(*url);
         }
         m_progress = 100;
     });
@@ -154,8 +164,22 @@ void DesktopCrmShellState::handlePageError(const WebRequest& request, const QStr
         m_lastError = description;
         m_statusText = QStringLiteral("Page error");
     });
-    recordEvent("page_error", {{"url", request.url ? request.url->toString().toStdString() : ""},
+    m_pageBeforeNavigation.reset();
+    recordEvent("page_error", {{"url", request.url ? urlText(*request.url).toStdString() : ""},
                                {"error", description.toStdString()}});
+}
+
+void DesktopCrmShellState::handleLoadStopped(const std::optional<QUrl>& url) {
+    // Nothing replaced the page on screen (a download, a 204 answer, a stopped navigation):
+    // the header goes back to what it showed for that page.
+    if (const std::optional<ShownPage> shown = std::exchange(m_pageBeforeNavigation, {})) {
+        updateState([&] {
+            m_statusText = shown->statusText;
+            m_currentUrl = shown->url;
+            m_progress = shown->progress;
+        });
+    }
+    recordEvent("navigation_stopped", {{"url", url ? urlText(*url).toStdString() : ""}});
 }
 
 void DesktopCrmShellState::handleHttpError(const WebRequest& request, int statusCode) {

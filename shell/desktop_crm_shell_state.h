@@ -67,6 +67,8 @@ public:
     void handleLoadStarted(const std::optional<QUrl>& url);
     void handleProgress(int percent);
     QCoro::Task<> handleLoadFinished(const std::optional<QUrl>& url);
+    // A main-frame navigation that ended without a new document.
+    void handleLoadStopped(const std::optional<QUrl>& url);
     void handlePageError(const WebRequest& request, const QString& description);
     void handleHttpError(const WebRequest& request, int statusCode);
     QCoro::Task<> afterPageLoaded();
@@ -106,6 +108,13 @@ Q_SIGNALS:
     void snackRequested(const QString& message);
 
 private:
+    // What the header showed for the page on screen before a navigation began.
+    struct ShownPage {
+        QString statusText;
+        QString url;
+        int progress = 0;
+    };
+
     template <typename Change> void updateState(Change&& change) {
         change();
         Q_EMIT stateChanged();
@@ -125,9 +134,13 @@ private:
     std::optional<QString> m_lastError;
     int m_progress = 0;
     bool m_installSyncRunning = false;
+    std::optional<ShownPage> m_pageBeforeNavigation;
 
     friend class ShellStateTestAccess;
 };
+
+// A URL as recorded and reported: its encoded form, as the page's location.href gives it.
+QString urlText(const QUrl& url);
 
 // The record used when the version information cannot be read.
 AppVersionInfo fallbackVersionInfo();

@@ -16,15 +16,14 @@ QCoro::Task<> DesktopCrmShellState::syncTokenFromPage() {
     if (!m_webViewController) {
         co_return;
     }
-    QPointer<DesktopCrmShellState> self(this);
-    WebViewHandle& view = *m_webViewController;
-    const std::optional<TokenProbe> probe = co_await readTokenProbe(view);
-    if (!self || !probe) {
-        co_return;
-    }
     // The credential is for the CRM server only: a token that another site's page offers is
-    // never taken, judged by where the web view itself says the page is.
-    if (!isCrmOrigin(view.currentPageUrl())) {
+    // never taken, judged by where the web view itself says the page is, before the probe and
+    // again after it, since another document may have come in while it ran.
+    WebViewHandle& view = *m_webViewController;
+    const bool crmPageBefore = isCrmOrigin(view.currentPageUrl());
+    QPointer<DesktopCrmShellState> self(this);
+    const std::optional<TokenProbe> probe = co_await readTokenProbe(view);
+    if (!self || !probe || !crmPageBefore || !isCrmOrigin(view.currentPageUrl())) {
         co_return;
     }
     m_apiToken = probe->token;

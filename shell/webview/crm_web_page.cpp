@@ -77,6 +77,13 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         m_controller.handleLoadStarted(reported);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        // A page that stopped its own load is on screen and usable; a download or an answer
+        // without content left the previous page where it was.
+        if (reported && *reported == this->url()) {
+            m_controller.handleLoadFinished(reported);
+        } else {
+            m_controller.handleLoadStopped(reported);
+        }
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         m_controller.handleLoadFinished(reported);

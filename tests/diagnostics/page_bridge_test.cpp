@@ -122,7 +122,18 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"NotJson", "tok-plain-text", std::nullopt},
         TokenCase{"JsonButNotAMap", R"(["tok"])", std::nullopt},
         TokenCase{"NumberResult", Json(42), std::nullopt},
-        TokenCase{"NullResult", Json(nullptr), std::nullopt}),
+        TokenCase{"NullResult", Json(nullptr), std::nullopt},
+        TokenCase{"Base64WithPadding", R"({"token":"eyJhbGciOi.J9-_+/x~=="})", "eyJhbGciOi.J9-_+/x~=="},
+        TokenCase{"LongestAccepted", Json{{"token", std::string(4096, 'a')}}, QString(4096, 'a')},
+        TokenCase{"TooLong", Json{{"token", std::string(4097, 'a')}}, std::nullopt},
+        TokenCase{"HeaderInjection", R"({"token":"abc\r\nX-Evil: 1"})", std::nullopt},
+        TokenCase{"LoneLineFeed", R"({"token":"abc\nX-Evil: 1"})", std::nullopt},
+        TokenCase{"LoneCarriageReturn", R"({"token":"abc\rX-Evil: 1"})", std::nullopt},
+        TokenCase{"InnerSpace", R"({"token":"abc def"})", std::nullopt},
+        TokenCase{"Tab", R"({"token":"abc\tdef"})", std::nullopt},
+        TokenCase{"NulCharacter", R"({"token":"abc\u0000def"})", std::nullopt},
+        TokenCase{"Delete", R"({"token":"abc\u007fdef"})", std::nullopt},
+        TokenCase{"NonAscii", R"({"token":"टोकन123"})", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PageBridge, SessionRecordCarriesPageUrlAndTitleOrNull) {
@@ -154,6 +165,25 @@ TEST_F(PageBridge, TokenOfferedByAnotherOriginIsIgnored) {
         answerTokenProbe(R"({"token":"stolen","title":"","url":"http://127.0.0.1:8765/crm"})");
         testing::waitFor(state->syncTokenFromPage());
         EXPECT_FALSE(token()) << where;
+    }
+    EXPECT_TRUE(state->activityLog().empty());
+}
+
+// Regression: the origin was read only after the probe, so a document that came in while the
+// probe ran decided for the one that answered it.
+TEST_F(PageBridge, OriginIsCheckedBeforeAndAfterTheProbe) {
+    const QUrl crm = crmEndpoint("/crm/home");
+    const QUrl foreign("https://evil.example/crm/home");
+    for (const auto& [before, after] : {std::pair{foreign, crm}, std::pair{crm, foreign}}) {
+        view.pageUrl = before;
+        view.evaluate = [this, after = after](const QString& script) -> Json {
+            if (script != QString::fromUtf8(kTokenScript)) return nullptr;
+            view.pageUrl = after;
+            return R"({"token":"stolen","title":"","url":"u"})";
+        };
+        testing::waitFor(state->syncTokenFromPage());
+        EXPECT_FALSE(token()) << before.toString().toStdString() << " then "
+                              << after.toString().toStdString();
     }
     EXPECT_TRUE(state->activityLog().empty());
 }

@@ -160,6 +160,16 @@ std::string slowPage(long long millis) {
                                        text + " ms.</p>");
 }
 
+std::string stopsItselfPage() {
+    return simplePage("Stops itself",
+                      "<h1>Stops itself</h1>\n<img id=\"slow-image\" src=\"/slow?ms=5000\">\n"
+                      "<script>setTimeout(() => window.stop(), 300);</script>");
+}
+
+std::string echoPage(const std::string& path) {
+    return simplePage(path, "<h1>" + escapeHtml(path) + "</h1>");
+}
+
 std::string notFoundPage() {
     return simplePage("Page not found", "<h1>Page not found</h1>\n<p><a href=\"/crm/home\">Back "
                                         "to the dashboard</a></p>");

@@ -23,5 +23,9 @@ std::string foreignTokenPage();
 std::string statusPage(int status);
 std::string slowPage(long long millis);
 std::string notFoundPage();
+// Calls window.stop() while an image it asked for is still loading.
+std::string stopsItselfPage();
+// A page titled with the (decoded) path it was asked for.
+std::string echoPage(const std::string& path);
 
 } // namespace devserver

@@ -133,6 +133,21 @@ void DevServer::addPageRoutes() {
                         "text/csv; charset=utf-8");
     });
 
+    // A link the browser follows without leaving the page it is on.
+    m_server.Get("/files/no-content", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+    });
+
+    // A page that stops its own load while an image is still on its way.
+    m_server.Get("/public/stops-itself", [](const httplib::Request&, httplib::Response& res) {
+        sendHtml(res, stopsItselfPage());
+    });
+
+    // Any path, echoed as the page's title: pages whose address needs percent-encoding.
+    m_server.Get("/public/echo/(.*)", [](const httplib::Request& req, httplib::Response& res) {
+        sendHtml(res, echoPage(req.matches[1].str()));
+    });
+
     m_server.Get("/status/([0-9]{3})", [](const httplib::Request& req, httplib::Response& res) {
         const int status = std::stoi(req.matches[1].str());
         if (status < 400 || status > 599) {
