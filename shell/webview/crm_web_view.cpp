@@ -5,6 +5,7 @@
 #include "desktop_crm_shell_state.h"
 #include "download_handler.h"
 #include "host_bridge.h"
+#include "page_shortcuts.h"
 #include "print_handler.h"
 
 #include <QCoroSignal>
@@ -90,6 +91,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     setPage(m_page);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installPrintHandler(*this);
+    new PageShortcuts(*this, controller);
 
     controller.handleWebViewCreated(this);
     load(loginUrl());

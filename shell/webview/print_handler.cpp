@@ -11,22 +11,25 @@
 namespace mivo {
 
 void installPrintHandler(QWebEngineView& view) {
-    QObject::connect(&view, &QWebEngineView::printRequested, &view, [target = &view] {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        auto* dialog = new QPrintDialog(printer.get(), target);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<QWebEngineView> view(target);
-        QObject::connect(dialog, qOverload<>(&QDialog::accepted), target, [view, printer] {
-            if (!view) return;
-            // The printer must outlive the job, which ends with printFinished.
-            auto* keeper = new QObject(view);
-            QObject::connect(view, &QWebEngineView::printFinished, keeper,
-                             [keeper, printer](bool) { keeper->deleteLater(); });
-            view->print(printer.get());
-        });
-        // Not from inside the engine's callback: the dialog opens on the next turn.
-        QTimer::singleShot(0, dialog, [dialog] { dialog->open(); });
+    QObject::connect(&view, &QWebEngineView::printRequested, &view,
+                     [target = &view] { openPrintDialog(*target); });
+}
+
+void openPrintDialog(QWebEngineView& view) {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto* dialog = new QPrintDialog(printer.get(), &view);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWebEngineView> target(&view);
+    QObject::connect(dialog, qOverload<>(&QDialog::accepted), &view, [target, printer] {
+        if (!target) return;
+        // The printer must outlive the job, which ends with printFinished.
+        auto* keeper = new QObject(target);
+        QObject::connect(target, &QWebEngineView::printFinished, keeper,
+                         [keeper, printer](bool) { keeper->deleteLater(); });
+        target->print(printer.get());
     });
+    // Not from inside the engine's callback: the dialog opens on the next turn.
+    QTimer::singleShot(0, dialog, [dialog] { dialog->open(); });
 }
 
 } // namespace mivo

@@ -34,6 +34,7 @@ DevServer::DevServer(ServerConfig config)
     });
     addHooks();
     addPageRoutes();
+    addDesktopRoutes();
     addApiRoutes();
     addControlRoutes();
 }

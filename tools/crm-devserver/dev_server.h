@@ -39,6 +39,8 @@ public:
 
 private:
     void addPageRoutes();
+    // Pages for the desktop window's own features: notifications, find, downloads.
+    void addDesktopRoutes();
     void addApiRoutes();
     void addControlRoutes();
     void addHooks();

@@ -51,6 +51,8 @@ constexpr std::string_view kLinksStart = R"html(
 constexpr std::string_view kLinksEnd = R"html(
   <a id="link-new-window" href="/crm/leads" target="_blank">Leads in a new window</a>
   <a id="link-download" href="/files/leads-export.csv">Download leads (CSV)</a>
+  <a id="link-notifications" href="/public/notifications">Notifications</a>
+  <a id="link-find-text" href="/public/find-text">Visit notes (long page)</a>
 </div>
 </section>
 )html";

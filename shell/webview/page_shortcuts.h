@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+
+class QWebEngineView;
+
+namespace mivo {
+
+class DesktopCrmShellState;
+class FindBar;
+class ZoomIndicator;
+
+// The keys and mouse buttons of a browser window, on the web view: refresh (F5, Ctrl+R, and
+// without the cache Ctrl+Shift+R, Shift+F5), history (Alt+Left, Alt+Right, the mouse's back
+// and forward buttons), zoom (Ctrl+Plus, Ctrl+Minus, Ctrl+0, Ctrl+wheel), print (Ctrl+P) and
+// find (Ctrl+F). Other keys, also those typed into the page's fields, go to the page.
+class PageShortcuts : public QObject {
+    Q_OBJECT
+public:
+    PageShortcuts(QWebEngineView& view, DesktopCrmShellState& controller);
+
+    FindBar& findBar() const { return *m_findBar; }
+
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void addShortcut(const QKeySequence& keys, std::function<void()> action);
+    void setZoom(double factor);
+    void watchMouse(QObject* widget);
+
+    QWebEngineView& m_view;
+    FindBar* m_findBar;
+    ZoomIndicator* m_zoomIndicator;
+    // Ctrl+wheel turns not yet worth a whole step, as touchpads send them.
+    int m_wheelRemainder = 0;
+};
+
+} // namespace mivo

@@ -1,0 +1,277 @@
+// The keys and mouse buttons of a browser window, pressed on the real web view.
+#include "web_view_fixture.h"
+
+#include "find_bar.h"
+#include "zoom_indicator.h"
+#include "zoom_steps.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QWheelEvent>
+
+namespace mivo::testing {
+namespace {
+
+class PageKeys : public WebViewTest {
+protected:
+    void SetUp() override {
+        WebViewTest::SetUp();
+        if (HasFatalFailure()) return;
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+
+    void open(const QString& path) {
+        testing::waitFor(view->loadRequest(server->url(path)));
+        ASSERT_TRUE(waitForReadyAt(path)) << state->statusText().toStdString();
+        view->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == view->focusProxy(); }));
+    }
+
+    // A key as the keyboard gives it, to whatever has the keyboard focus.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+
+    QString pagePath() const { return view->currentPageUrl().path(); }
+    double devicePixelRatio() { return evaluate("window.devicePixelRatio").get<double>(); }
+    ZoomIndicator* zoomIndicator() const { return view->findChild<ZoomIndicator*>(); }
+    FindBar* findBar() const { return view->findChild<FindBar*>(); }
+};
+
+struct RefreshKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    // "Refresh" shows "Refreshing..."; a reload past the cache goes straight to loading.
+    bool asRefreshButton;
+    const char* cacheControl;
+};
+
+void PrintTo(const RefreshKey& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RefreshKeys : public PageKeys, public ::testing::WithParamInterface<RefreshKey> {};
+
+TEST_P(RefreshKeys, ReloadThePageAsRefreshOrPastTheCache) {
+    const auto& row = GetParam();
+    open("/public/request-headers");
+    QStringList statuses;
+    QObject::connect(state.get(), &DesktopCrmShellState::stateChanged, view.get(),
+            [&] { statuses << state->statusText(); });
+    const auto startsBefore = recordsOfType("navigation_start").size();
+
+    press(row.key, row.modifiers);
+    ASSERT_TRUE(waitUntil([&] { return recordsOfType("navigation_start").size() > startsBefore; }));
+    ASSERT_TRUE(waitForReadyAt("/public/request-headers"));
+    EXPECT_EQ(statuses.contains("Refreshing..."), row.asRefreshButton) << statuses.join(" | ").toStdString();
+    EXPECT_EQ(recordsOfType("navigation_start").back()["url"],
+              server->url("/public/request-headers").toString().toStdString());
+    EXPECT_EQ(evaluate("document.getElementById('cache-control').textContent"), row.cacheControl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RefreshKeys,
+    ::testing::Values(RefreshKey{"F5", Qt::Key_F5, Qt::NoModifier, true, "max-age=0"},
+                      RefreshKey{"CtrlR", Qt::Key_R, Qt::ControlModifier, true, "max-age=0"},
+                      RefreshKey{"CtrlShiftR", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+                                 false, "no-cache"},
+                      RefreshKey{"ShiftF5", Qt::Key_F5, Qt::ShiftModifier, false, "no-cache"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageKeys, AltArrowsGoBackAndForwardInHistory) {
+    open("/public/find-text");
+    open("/public/notifications");
+    press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitForReadyAt("/public/find-text")) << pagePath().toStdString();
+    press(Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitForReadyAt("/login")) << pagePath().toStdString();
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_TRUE(waitForReadyAt("/public/find-text")) << pagePath().toStdString();
+}
+
+// Fault guarded against: the engine also acting on the button, going two pages per click.
+TEST_F(PageKeys, MouseBackAndForwardButtonsGoOnePageEach) {
+    open("/public/find-text");
+    open("/public/notifications");
+    QTest::mouseClick(view->focusProxy(), Qt::BackButton, {}, QPoint(300, 300));
+    ASSERT_TRUE(waitForReadyAt("/public/find-text")) << pagePath().toStdString();
+    QTest::qWait(500);
+    EXPECT_EQ(pagePath().toStdString(), "/public/find-text");
+    QTest::mouseClick(view->focusProxy(), Qt::ForwardButton, {}, QPoint(300, 300));
+    EXPECT_TRUE(waitForReadyAt("/public/notifications")) << pagePath().toStdString();
+}
+
+TEST(ZoomSteps, FollowChromiumsLevelsAndStopAtTheEnds) {
+    struct Row {
+        double from;
+        double in;
+        double out;
+    };
+    const Row rows[] = {
+        {1.0, 1.1, 0.9},      {0.25, 1.0 / 3, 0.25}, {5.0, 5.0, 4.0},
+        {1.0 / 3, 0.5, 0.25}, {1.05, 1.1, 1.0},      {0.2, 0.25, 0.25},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.from);
+        EXPECT_DOUBLE_EQ(zoomInFrom(row.from), row.in);
+        EXPECT_DOUBLE_EQ(zoomOutFrom(row.from), row.out);
+    }
+    EXPECT_EQ(zoomPercent(1.0 / 3), 33);
+    EXPECT_EQ(zoomPercent(2.0 / 3), 67);
+    EXPECT_EQ(zoomPercent(1.25), 125);
+}
+
+TEST_F(PageKeys, CtrlPlusMinusAndZeroZoomInStepsAndShowTheLevel) {
+    open("/public/find-text");
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.1);
+    ASSERT_TRUE(zoomIndicator()->isVisible());
+    EXPECT_EQ(zoomIndicator()->text().toStdString(), "110%");
+    press(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.25);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(devicePixelRatio() - 1.25) < 0.01; }))
+        << "the page is not drawn larger: " << devicePixelRatio();
+
+    press(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.0);
+    EXPECT_EQ(zoomIndicator()->text().toStdString(), "100%");
+    press(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 0.9);
+
+    for (int i = 0; i < 20; ++i) press(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 0.25);
+    EXPECT_EQ(zoomIndicator()->text().toStdString(), "25%");
+    for (int i = 0; i < 20; ++i) press(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 5.0);
+    EXPECT_EQ(zoomIndicator()->text().toStdString(), "500%");
+
+    EXPECT_TRUE(waitUntil([&] { return !zoomIndicator()->isVisible(); }, 5000))
+        << "the level stays on screen";
+}
+
+TEST_F(PageKeys, ZoomLastsAcrossPagesForTheRun) {
+    open("/public/find-text");
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    press(Qt::Key_Equal, Qt::ControlModifier);
+    open("/public/notifications");
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.25);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(devicePixelRatio() - 1.25) < 0.01; }))
+        << devicePixelRatio();
+}
+
+TEST_F(PageKeys, CtrlWheelZoomsByWholeNotches) {
+    open("/public/find-text");
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = view->focusProxy();
+        const QPointF at(300, 300);
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.1);
+    EXPECT_EQ(zoomIndicator()->text().toStdString(), "110%");
+    wheel(-60, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.1) << "half a notch is not a step";
+    wheel(-60, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.0) << "a plain wheel scrolls, never zooms";
+}
+
+TEST_F(PageKeys, CtrlPOpensThePrintDialog) {
+    open("/public/find-text");
+    press(Qt::Key_P, Qt::ControlModifier);
+    QPrintDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = view->findChild<QPrintDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    dialog->reject();
+}
+
+TEST_F(PageKeys, TypingInThePagesFieldsStillReachesThePage) {
+    open("/public/find-text");
+    click("#notes");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("document.activeElement.id") == "notes"; }));
+    QTest::keyClicks(QApplication::focusWidget(), "r5+-0 F");
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate("document.getElementById('notes').value") == "r5+-0 F";
+    })) << evaluate("document.getElementById('notes').value").dump();
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_TRUE(waitUntil([&] { return evaluate("document.getElementById('notes').value") == "x"; }))
+        << "Ctrl+A did not select the field's text: "
+        << evaluate("document.getElementById('notes').value").dump();
+    EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.0);
+    EXPECT_EQ(pagePath().toStdString(), "/public/find-text");
+}
+
+// The active match, in the colour Chromium draws it.
+int activeMatchPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 240 && std::abs(c.green() - 150) < 20 && c.blue() < 80) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(PageKeys, FindBarSearchesAsYouTypeStepsThroughMatchesAndClears) {
+    open("/public/find-text");
+    press(Qt::Key_F, Qt::ControlModifier);
+    FindBar* bar = findBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->isAncestorOf(QApplication::focusWidget())) << "the keyboard is not in the bar";
+    const QRect placed = bar->geometry();
+    EXPECT_LT(placed.top(), 40);
+    EXPECT_GT(placed.right(), view->width() - 40) << "not at the top right";
+    EXPECT_EQ(evaluate("document.getElementById('page-find').textContent"), "not pressed")
+        << "the page's own Ctrl+F ran too";
+
+    QTest::keyClicks(QApplication::focusWidget(), "follow-up");
+    ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "1/12"; }))
+        << bar->resultText().toStdString();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "2/12"; }))
+        << bar->resultText().toStdString();
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "1/12"; }));
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "12/12"; }))
+        << "Shift+Enter does not go round to the last match: " << bar->resultText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return evaluate("window.scrollY").get<double>() > 0; }))
+        << "the last match, far down the page, was not scrolled to";
+    ASSERT_TRUE(waitUntil([&] { return activeMatchPixels(view->grab().toImage()) > 0; }))
+        << "no highlighted match on screen";
+
+    QTest::keyClicks(QApplication::focusWidget(), "zz");
+    ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "No results"; }))
+        << bar->resultText().toStdString();
+    for (int i = 0; i < 2; ++i) press(Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return bar->resultText().endsWith("/12"); }));
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return activeMatchPixels(view->grab().toImage()) == 0; }))
+        << "the highlight stays after Escape";
+    EXPECT_EQ(QApplication::focusWidget(), view->focusProxy()) << "the keyboard is not back in the page";
+
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(bar->findChild<QLineEdit*>()->selectedText().toStdString(), "follow-up")
+        << "opening again does not offer the last search";
+    EXPECT_TRUE(waitUntil([&] { return bar->resultText().endsWith("/12"); }));
+}
+
+TEST(FindResultText, CountsOrNoResults) {
+    EXPECT_EQ(findResultText(3, 12).toStdString(), "3/12");
+    EXPECT_EQ(findResultText(0, 0).toStdString(), "No results");
+}
+
+} // namespace
+} // namespace mivo::testing
