@@ -69,7 +69,8 @@ extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
         // Qt WebEngine needs no registration: the screen creates the web view when it is
         // first drawn.
         .webView = [] {},
-        // Registered and never used.
+        // Nothing to register: the web view's profile hands page notifications to the
+        // desktop's notification service itself.
         .desktopNotifications = [] {},
         .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },
         .directoryProvider = [] { return std::make_shared<XdgDirectoryProvider>(); },

@@ -5,6 +5,7 @@
 #include "desktop_crm_shell_state.h"
 #include "download_handler.h"
 #include "host_bridge.h"
+#include "notification_presenter.h"
 #include "page_shortcuts.h"
 #include "print_handler.h"
 
@@ -73,6 +74,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     m_profile->setHttpUserAgent(userAgent);
     installDownloadHandler(*m_profile, this);
+    new NotificationPresenter(*m_profile, *this);
 
     auto* settings = m_profile->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);

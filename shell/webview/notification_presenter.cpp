@@ -1,0 +1,99 @@
+#include "notification_presenter.h"
+
+#include "crm_settings.h"
+#include "desktop_notifications.h"
+
+#include <QWebEngineNotification>
+#include <QWebEngineProfile>
+#include <QWidget>
+
+namespace mivo {
+
+NotificationPresenter::NotificationPresenter(QWebEngineProfile& profile, QWidget& window)
+    : QObject(&window), m_window(&window), m_desktop(new DesktopNotifications(this)) {
+    QPointer<NotificationPresenter> self(this);
+    profile.setNotificationPresenter([self](std::unique_ptr<QWebEngineNotification> notification) {
+        if (self) self->present(std::move(notification));
+    });
+    connect(m_desktop, &DesktopNotifications::activated, this, &NotificationPresenter::onActivated);
+    connect(m_desktop, &DesktopNotifications::closed, this, &NotificationPresenter::forget);
+}
+
+NotificationPresenter::~NotificationPresenter() = default;
+
+void NotificationPresenter::present(std::unique_ptr<QWebEngineNotification> notification) {
+    if (!isCrmOrigin(notification->origin())) {
+        return;
+    }
+    DesktopNotification shown{notification->title(), notification->message(), std::nullopt, 0};
+    if (const QImage icon = notification->icon(); !icon.isNull()) {
+        shown.icon = icon;
+    }
+    // The same tag from the same page: the new one takes the old one's place on screen.
+    for (auto it = m_shown.begin(); it != m_shown.end(); ++it) {
+        if (it->second.page->matches(notification.get())) {
+            shown.replacesId = it->second.id;
+            it->second.page->disconnect(this);
+            m_shown.erase(it);
+            break;
+        }
+    }
+    const quint64 key = m_nextKey++;
+    QWebEngineNotification* page = notification.get();
+    connect(page, &QWebEngineNotification::closed, this, [this, key] { onPageClosed(key); });
+    m_shown[key] = Shown{std::move(notification), 0};
+
+    QPointer<NotificationPresenter> self(this);
+    m_desktop->show(shown, [self, key](std::optional<uint> id) {
+        if (!self) return;
+        const auto it = self->m_shown.find(key);
+        if (it == self->m_shown.end()) {
+            // The page closed it, or a newer one took its place, while the service answered.
+            if (id) self->m_desktop->close(*id);
+            return;
+        }
+        if (!id) {
+            self->m_shown.erase(it);
+            return;
+        }
+        it->second.id = *id;
+        it->second.page->show();
+    });
+}
+
+void NotificationPresenter::onPageClosed(quint64 key) {
+    const auto it = m_shown.find(key);
+    if (it == m_shown.end()) return;
+    if (it->second.id != 0) {
+        m_desktop->close(it->second.id);
+    }
+    // Not from inside the notification's own signal.
+    it->second.page.release()->deleteLater();
+    m_shown.erase(it);
+}
+
+void NotificationPresenter::onActivated(uint id) {
+    const auto it = findById(id);
+    if (it == m_shown.end()) return;
+    if (m_window) {
+        QWidget* window = m_window->window();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    it->second.page->click();
+}
+
+void NotificationPresenter::forget(uint id) {
+    const auto it = findById(id);
+    if (it != m_shown.end()) m_shown.erase(it);
+}
+
+std::map<quint64, NotificationPresenter::Shown>::iterator NotificationPresenter::findById(uint id) {
+    if (id == 0) return m_shown.end();
+    return std::find_if(m_shown.begin(), m_shown.end(),
+                        [id](const auto& entry) { return entry.second.id == id; });
+}
+
+} // namespace mivo
