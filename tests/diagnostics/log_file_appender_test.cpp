@@ -90,7 +90,8 @@ TEST_F(LogFileWriter, FullFileBecomesTheOlderGenerationAndTheOldestGoes) {
     for (int n = 0; n < 35; ++n)
         last = small.append(numberedLine(n, 100));
     testing::waitFor(last);
-    // Nine lines of 100 bytes fill a file; the tenth would take it past 1000 bytes.
+    // Nine lines of 100 bytes fit; the tenth, with the line feed that may have to close a
+    // torn line before it, could take the file past 1000 bytes.
     EXPECT_EQ(numbersIn(logsFolder() / kOlderLogFileName),
               (std::vector<int>{18, 19, 20, 21, 22, 23, 24, 25, 26}));
     EXPECT_EQ(numbersIn(logFile()), (std::vector<int>{27, 28, 29, 30, 31, 32, 33, 34}));
