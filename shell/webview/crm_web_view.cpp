@@ -4,6 +4,7 @@
 #include "crm_web_page.h"
 #include "desktop_crm_shell_state.h"
 #include "download_handler.h"
+#include "download_messages.h"
 #include "host_bridge.h"
 #include "notification_presenter.h"
 #include "page_shortcuts.h"
@@ -75,6 +76,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     m_profile->setHttpUserAgent(userAgent);
     installDownloadHandler(*m_profile, this);
     new NotificationPresenter(*m_profile, *this);
+    installDownloadMessages(*m_profile, controller);
 
     auto* settings = m_profile->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
