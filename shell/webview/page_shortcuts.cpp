@@ -1,11 +1,13 @@
 #include "page_shortcuts.h"
 
+#include "desktop_crm_shell.h"
 #include "desktop_crm_shell_state.h"
 #include "find_bar.h"
 #include "print_handler.h"
 #include "zoom_indicator.h"
 #include "zoom_steps.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QMouseEvent>
 #include <QShortcut>
@@ -61,9 +63,23 @@ PageShortcuts::PageShortcuts(QWebEngineView& view, DesktopCrmShellState& control
 }
 
 void PageShortcuts::addShortcut(const QKeySequence& keys, std::function<void()> action) {
-    // Also while the keyboard is in the page's own widget or the find bar, both inside the view.
-    auto* shortcut = new QShortcut(keys, &m_view, std::move(action), Qt::WidgetWithChildrenShortcut);
+    auto* shortcut = new QShortcut(keys, &m_view, [this, action = std::move(action)] {
+        if (keyboardOnScreen()) action();
+    }, Qt::WindowShortcut);
     shortcut->setAutoRepeat(true);
+}
+
+bool PageShortcuts::keyboardOnScreen() const {
+    // The screen around the view, header included; a form laid over it (the report) is not.
+    const QWidget* scope = &m_view;
+    for (const QWidget* above = m_view.parentWidget(); above; above = above->parentWidget()) {
+        if (qobject_cast<const DesktopCrmShell*>(above)) {
+            scope = above;
+            break;
+        }
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    return !focus || focus == scope || scope->isAncestorOf(focus);
 }
 
 void PageShortcuts::zoomIn() {

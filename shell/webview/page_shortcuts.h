@@ -13,7 +13,8 @@ class ZoomIndicator;
 // The keys and mouse buttons of a browser window, on the web view: refresh (F5, Ctrl+R, and
 // without the cache Ctrl+Shift+R, Shift+F5), history (Alt+Left, Alt+Right, the mouse's back
 // and forward buttons), zoom (Ctrl+Plus, Ctrl+Minus, Ctrl+0, Ctrl+wheel), print (Ctrl+P) and
-// find (Ctrl+F). Other keys, also those typed into the page's fields, go to the page.
+// find (Ctrl+F), wherever the keyboard is on the screen. Other keys, also those typed into the
+// page's own fields, go to the page.
 class PageShortcuts : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ protected:
 
 private:
     void addShortcut(const QKeySequence& keys, std::function<void()> action);
+    // Whether the keyboard is in the screen that holds the view (header buttons, page, find
+    // bar), so that keys pressed in a form laid over it do nothing underneath.
+    bool keyboardOnScreen() const;
     void setZoom(double factor);
     void watchMouse(QObject* widget);
 

@@ -1,10 +1,12 @@
 // The keys and mouse buttons of a browser window, pressed on the real web view.
 #include "web_view_fixture.h"
 
+#include "desktop_crm_shell.h"
 #include "find_bar.h"
 #include "zoom_indicator.h"
 #include "zoom_steps.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -80,6 +82,42 @@ INSTANTIATE_TEST_SUITE_P(
                                  false, "no-cache"},
                       RefreshKey{"ShiftF5", Qt::Key_F5, Qt::ShiftModifier, false, "no-cache"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded against: keys bound to the page's own widget did nothing once a click on a
+// header button had taken the keyboard there.
+TEST_F(PageKeys, KeysWorkAnywhereOnTheScreenButNotUnderAFormLaidOverIt) {
+    QWidget window;
+    window.resize(1200, 900);
+    auto* screen = new DesktopCrmShell(*state, view.get(), &window);
+    screen->resize(window.size());
+    auto* form = new QLineEdit(&window);
+    // The window owns the view from here on.
+    const std::unique_ptr<void, std::function<void(void*)>> handBack(
+        this, [this](void*) { (void)view.release(); });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    open("/public/request-headers");
+    const auto starts = [&] { return recordsOfType("navigation_start").size(); };
+
+    auto* headerButton = screen->findChild<QAbstractButton*>();
+    ASSERT_NE(headerButton, nullptr);
+    headerButton->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == headerButton; }));
+    const auto before = starts();
+    press(Qt::Key_F5);
+    EXPECT_TRUE(waitUntil([&] { return starts() > before; })) << "F5 on a header button did nothing";
+    ASSERT_TRUE(waitForReadyAt("/public/request-headers"));
+
+    form->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == form; }));
+    const auto underForm = starts();
+    press(Qt::Key_F5);
+    press(Qt::Key_F, Qt::ControlModifier);
+    QTest::qWait(500);
+    EXPECT_EQ(starts(), underForm) << "F5 in the form reloaded the page underneath";
+    EXPECT_FALSE(findBar()->isVisible()) << "Ctrl+F in the form opened the find bar underneath";
+}
 
 TEST_F(PageKeys, AltArrowsGoBackAndForwardInHistory) {
     open("/public/find-text");
