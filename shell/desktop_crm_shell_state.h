@@ -123,6 +123,7 @@ private:
     Facilities m_facilities;
     std::unique_ptr<LogFileAppender> m_logAppender;
     ReportDialogPresenter m_presentReportDialog;
+    bool m_reportDialogOpen = false;
     bool m_screenAttached = true;
 
     ActivityLog m_activityLog;

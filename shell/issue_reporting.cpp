@@ -7,11 +7,16 @@
 namespace mivo {
 
 QCoro::Task<> DesktopCrmShellState::openReportDialog() {
+    // One form at a time, also when two clicks reach a busy UI thread in one batch.
+    if (m_reportDialogOpen || !m_presentReportDialog) {
+        co_return;
+    }
+    m_reportDialogOpen = true;
     QPointer<DesktopCrmShellState> self(this);
     // Never open a modal form from inside the caller's callback (it may be the web engine's):
     // the event loop opens it.
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    if (!self || !m_presentReportDialog) {
+    if (!self) {
         co_return;
     }
     // A named local, not a temporary of the co_await expression: GCC 12 destroys such
@@ -22,7 +27,11 @@ QCoro::Task<> DesktopCrmShellState::openReportDialog() {
         }
     };
     const std::optional<ReportDraft> draft = co_await m_presentReportDialog(refuseBlankTitle);
-    if (!self || !draft) {
+    if (!self) {
+        co_return;
+    }
+    m_reportDialogOpen = false;
+    if (!draft) {
         co_return;
     }
     co_await sendReport(draft->issueType, draft->title, draft->description, draft->includeLogs);
@@ -59,9 +68,8 @@ QCoro::Task<> DesktopCrmShellState::sendReport(QString issueType, QString title,
             .activityLogs = includeLogs ? m_activityLog.newest(kReportedActivityLimit)
                                         : std::vector<ActivityEvent>{},
         };
-        outcome = co_await postIssueReport(m_facilities.httpClient, *m_apiToken,
-                                           std::move(content), *m_packageInfo,
-                                           m_facilities.platformInfo);
+        outcome = co_await postIssueReport(m_facilities.httpClient, *m_apiToken, std::move(content),
+                                           *m_packageInfo, m_facilities.platformInfo);
     } catch (const std::exception& error) {
         outcome = RequestOutcome::failed(error.what());
     } catch (...) {

@@ -5,7 +5,7 @@
 #include "desktop_crm_shell_state.h"
 #include "navigator_key.h"
 #include "report_dialog_presenter.h"
-#include "snack_bar.h"
+#include "snack_queue.h"
 
 #include <QLocale>
 #include <QVBoxLayout>
@@ -23,11 +23,13 @@ MivoCrmDesktopApp::MivoCrmDesktopApp(Facilities facilities, const WebViewFactory
 
     m_state = std::make_unique<DesktopCrmShellState>(std::move(facilities));
     m_state->setReportDialogPresenter(presentReportDialog);
-    connect(m_state.get(), &DesktopCrmShellState::snackRequested, this, [](const QString& message) {
-        if (QWidget* root = navigatorKey().root()) {
-            SnackBar::present(*root, message);
-        }
-    });
+    auto* snacks = new SnackQueue(*this);
+    connect(m_state.get(), &DesktopCrmShellState::snackRequested, snacks,
+            [snacks](const QString& message) {
+                if (navigatorKey().root()) {
+                    snacks->show(message);
+                }
+            });
     QWidget* webView = makeWebView ? makeWebView(*m_state) : nullptr;
     m_shell = new DesktopCrmShell(*m_state, webView, this);
     auto* column = new QVBoxLayout(this);

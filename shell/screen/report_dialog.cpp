@@ -3,9 +3,11 @@
 #include "checkbox_row.h"
 #include "report_dialog_style.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -40,11 +42,12 @@ QPushButton* actionButton(const QString& text, const QString& name, QWidget* par
 
 } // namespace
 
-ReportDialog::ReportDialog(QWidget* window)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), m_window(window) {
+ReportDialog::ReportDialog(QWidget& host) : QWidget(&host), m_host(host) {
+    setObjectName(QStringLiteral("reportDialog"));
     setWindowTitle(QStringLiteral("Report Issue"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(reportDialogStyleSheet());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
 
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(24, 24, 24, 24);
@@ -52,11 +55,41 @@ ReportDialog::ReportDialog(QWidget* window)
     centre->addWidget(buildCard(), 0, Qt::AlignHCenter);
     centre->addStretch(1);
 
-    if (m_window) {
-        m_window->installEventFilter(this);
+    m_host.installEventFilter(this);
+    setGeometry(m_host.rect());
+    hide();
+}
+
+void ReportDialog::open() {
+    m_focusBefore = QApplication::focusWidget();
+    setGeometry(m_host.rect());
+    show();
+    raise();
+    m_title->setFocus(Qt::PopupFocusReason);
+    // Focus that strays under the layer while it is open (a page script, a click elsewhere
+    // in the window) comes back to the form.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (isVisible() && now && now != this && !isAncestorOf(now) && m_host.isAncestorOf(now)) {
+            m_title->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void ReportDialog::reject() {
+    close(std::nullopt);
+}
+
+void ReportDialog::close(std::optional<ReportDraft> draft) {
+    if (m_closed) {
+        return;
     }
-    coverWindow();
-    m_title->setFocus();
+    m_closed = true;
+    m_draft = std::move(draft);
+    hide();
+    if (m_focusBefore) {
+        m_focusBefore->setFocus(Qt::PopupFocusReason);
+    }
+    Q_EMIT closed();
 }
 
 QWidget* ReportDialog::buildCard() {
@@ -121,7 +154,7 @@ QWidget* ReportDialog::buildCard() {
 
     auto* cancel = actionButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), card);
     auto* send = actionButton(QStringLiteral("Send to Admin"), QStringLiteral("sendButton"), card);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &ReportDialog::reject);
     connect(send, &QPushButton::clicked, this, &ReportDialog::submit);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
@@ -139,15 +172,6 @@ QWidget* ReportDialog::buildCard() {
     return card;
 }
 
-// Mapped rather than read from geometry(): on Windows the window is embedded in the host's.
-void ReportDialog::coverWindow() {
-    if (m_window) {
-        setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
-    } else {
-        resize(sizeHint());
-    }
-}
-
 void ReportDialog::submit() {
     const QString title = m_title->text().trimmed();
     if (title.isEmpty()) {
@@ -160,7 +184,7 @@ void ReportDialog::submit() {
         .description = m_description->toPlainText().trimmed(),
         .includeLogs = m_includeLogs->isChecked(),
     };
-    accept();
+    close(std::move(m_draft));
 }
 
 void ReportDialog::paintEvent(QPaintEvent*) {
@@ -172,17 +196,49 @@ void ReportDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton &&
         !m_card->geometry().contains(event->position().toPoint())) {
         reject();
-        return;
     }
-    QDialog::mousePressEvent(event);
+    // Taken here either way: nothing under the layer may see the click.
+    event->accept();
 }
 
-// The window may still be moved or resized under the modal dialog.
-bool ReportDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        coverWindow();
+void ReportDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
     }
-    return QDialog::eventFilter(watched, event);
+    event->accept();
+}
+
+// Tab and Backtab go round the form; the header and the page under the layer are out of reach.
+bool ReportDialog::focusNextPrevChild(bool next) {
+    QWidget* current = QApplication::focusWidget();
+    QWidget* candidate =
+        current ? (next ? current->nextInFocusChain() : current->previousInFocusChain()) : nullptr;
+    while (candidate && candidate != current) {
+        if (isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+    }
+    return false;
+}
+
+// Keys typed in the form never trigger the window's shortcuts: they belong to the form.
+bool ReportDialog::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && isVisible()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// The layer follows its host's size.
+bool ReportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_host && event->type() == QEvent::Resize) {
+        setGeometry(m_host.rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace mivo

@@ -9,11 +9,11 @@
 namespace mivo {
 namespace {
 
-// The window the dialog darkens: the root navigator's, else the active one, else the first
-// window on screen.
-QWidget* hostWindow() {
+// The widget the dialog covers: the application root, which fills the window, else the
+// active window, else the first window on screen.
+QWidget* dialogHost() {
     if (QWidget* root = navigatorKey().root()) {
-        return root->window();
+        return root;
     }
     if (QWidget* active = QApplication::activeWindow()) {
         return active;
@@ -31,7 +31,7 @@ QWidget* hostWindow() {
 // which only happens when the application ends.
 QCoro::Task<std::optional<ReportDraft>> waitForDraft(ReportDialog* opened) {
     QPointer<ReportDialog> dialog(opened);
-    co_await qCoro(opened, &QDialog::finished);
+    co_await qCoro(opened, &ReportDialog::closed);
     if (!dialog) {
         co_return std::nullopt;
     }
@@ -44,9 +44,13 @@ QCoro::Task<std::optional<ReportDraft>> waitForDraft(ReportDialog* opened) {
 
 // Not a coroutine itself: the callback is connected before anything waits, so no copy of it
 // lives in a coroutine frame.
-QCoro::Task<std::optional<ReportDraft>> presentReportDialog(
-    const std::function<void()>& onTitleMissing) {
-    auto* dialog = new ReportDialog(hostWindow());
+QCoro::Task<std::optional<ReportDraft>>
+presentReportDialog(const std::function<void()>& onTitleMissing) {
+    QWidget* host = dialogHost();
+    if (!host) {
+        return []() -> QCoro::Task<std::optional<ReportDraft>> { co_return std::nullopt; }();
+    }
+    auto* dialog = new ReportDialog(*host);
     QObject::connect(dialog, &ReportDialog::titleMissing, dialog, onTitleMissing);
     dialog->open();
     return waitForDraft(dialog);

@@ -13,11 +13,9 @@ const QColor kBarColour{0x2C, 0x33, 0x2E};
 const QColor kTextColour{0xEE, 0xF3, 0xEF};
 } // namespace
 
-SnackBar* SnackBar::present(QWidget& host, const QString& message) {
-    for (SnackBar* earlier : host.findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
-        delete earlier;
-    }
-    auto* bar = new SnackBar(host, message);
+SnackBar* SnackBar::present(QWidget& host, const QString& message,
+                            std::chrono::milliseconds displayTime) {
+    auto* bar = new SnackBar(host, message, displayTime);
     bar->placeAtBottom();
     bar->raise();
     bar->show();
@@ -25,7 +23,8 @@ SnackBar* SnackBar::present(QWidget& host, const QString& message) {
     return bar;
 }
 
-SnackBar::SnackBar(QWidget& host, const QString& message) : QWidget(&host) {
+SnackBar::SnackBar(QWidget& host, const QString& message, std::chrono::milliseconds displayTime)
+    : QWidget(&host) {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -43,7 +42,7 @@ SnackBar::SnackBar(QWidget& host, const QString& message) : QWidget(&host) {
     row->addWidget(m_message);
 
     m_timer.setSingleShot(true);
-    m_timer.setInterval(kDisplayTime);
+    m_timer.setInterval(displayTime);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         hide();
         deleteLater();

@@ -9,14 +9,15 @@
 namespace mivo {
 
 // A short message in a bar along the bottom of its parent, over whatever is there. It has
-// no action and goes away by itself; a newer message replaces it.
+// no action and goes away by itself. SnackQueue decides which one is shown.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDisplayTime{4000};
 
     // Shows `message` over `host` and returns the bar, which deletes itself when its time is up.
-    static SnackBar* present(QWidget& host, const QString& message);
+    static SnackBar* present(QWidget& host, const QString& message,
+                             std::chrono::milliseconds displayTime = kDisplayTime);
 
     QString message() const { return m_message->text(); }
 
@@ -25,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SnackBar(QWidget& host, const QString& message);
+    SnackBar(QWidget& host, const QString& message, std::chrono::milliseconds displayTime);
     void placeAtBottom();
 
     QLabel* m_message;

@@ -172,6 +172,38 @@ TEST_F(IssueReport, WithoutATokenNothingIsSentOrRecorded) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
+TEST_F(IssueReport, WithATokenButNoVersionRecordNothingIsSentOrRecorded) {
+    platform.version->holdAnswer = true;
+    makeController(platform.facilities());
+    snacks = std::make_unique<QSignalSpy>(state.get(), &DesktopCrmShellState::snackRequested);
+    token = "tok-1";
+    const auto before = records();
+    send();
+    ASSERT_FALSE(state->packageInfo());
+    platform.version->holdAnswer = false;
+    EXPECT_EQ(shownMessages(),
+              std::vector<QString>{QStringLiteral("Login ke baad report admin ko send hogi.")});
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(records().size(), before.size() + 1) << "only the session record";
+}
+
+TEST_F(IssueReport, FailedTitleReadIsRecordedAndShown) {
+    token = "tok-1";
+    view.evaluate = [this](const QString& script) -> nlohmann::ordered_json {
+        if (script == QString::fromUtf8(kTokenScript)) {
+            return encodeJsonText({{"token", token}, {"title", "Leads"}, {"url", "u"}});
+        }
+        throw WebViewError("title read refused");
+    };
+    send();
+    EXPECT_EQ(shownMessages(),
+              std::vector<QString>{QStringLiteral("Report send error: title read refused")});
+    EXPECT_EQ(recordsOfType("desktop_issue_report_failed"),
+              std::vector<std::string>{
+                  R"({"type":"desktop_issue_report_failed","error":"title read refused"})"});
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
 TEST_F(IssueReport, RefusedTokenCheckEndsTheReportSilently) {
     token = "tok-1";
     view.evaluate = [](const QString&) -> nlohmann::ordered_json {

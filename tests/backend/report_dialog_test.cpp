@@ -39,8 +39,17 @@ public:
         BackendFixture::TearDown();
     }
 
+    // The one open form, wherever it was opened.
     ReportDialog* dialog() const {
-        return qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+        ReportDialog* open = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* form = qobject_cast<ReportDialog*>(widget);
+            if (form && form->isVisible()) {
+                EXPECT_EQ(open, nullptr) << "two report dialogs are open";
+                open = form;
+            }
+        }
+        return open;
     }
 
     ReportDialog* openDialog() {
@@ -117,8 +126,8 @@ public:
 TEST_F(ReportDialogFlow, OpensModallyOverTheWindowWithAFreshFormEachTime) {
     ASSERT_TRUE(openDialog());
     EXPECT_EQ(dialog()->windowTitle(), "Report Issue");
-    EXPECT_NE(dialog()->windowModality(), Qt::NonModal);
-    EXPECT_EQ(dialog()->geometry(), window.geometry()) << "the darkened area covers the window";
+    EXPECT_EQ(dialog()->window(), &window) << "drawn inside the window, not as a window of its own";
+    EXPECT_EQ(dialog()->geometry(), window.rect()) << "the darkened area covers the window";
 
     auto* combo = field<QComboBox>("issueType");
     QStringList labels, values;
@@ -148,15 +157,16 @@ TEST_F(ReportDialogFlow, OpensModallyOverTheWindowWithAFreshFormEachTime) {
     expectFreshForm();
 }
 
-TEST_F(ReportDialogFlow, CoversTheRootNavigatorsWindowRatherThanTheActiveOne) {
+TEST_F(ReportDialogFlow, CoversTheRootNavigatorRatherThanTheActiveWindow) {
     QWidget shellWindow;
     shellWindow.setGeometry(40, 30, 1024, 700);
     auto* root = new QWidget(&shellWindow);
     shellWindow.show();
     navigatorKey().attach(root);
     ASSERT_TRUE(openDialog());
-    EXPECT_EQ(dialog()->parentWidget(), &shellWindow);
-    EXPECT_EQ(dialog()->geometry(), shellWindow.geometry());
+    EXPECT_EQ(dialog()->parentWidget(), root);
+    EXPECT_EQ(dialog()->window(), &shellWindow);
+    EXPECT_EQ(dialog()->geometry(), root->rect());
     click("cancelButton");
     finishFlow();
     navigatorKey().attach(nullptr);
@@ -244,6 +254,48 @@ TEST_F(ReportDialogFlow, BlankTitleIsRefusedAndTheFormStays) {
     ASSERT_TRUE(body);
     EXPECT_EQ((*body)["title"], "x");
     EXPECT_EQ((*body)["description"], "what happened");
+}
+
+// Found by object name alone, a form could read anything; these are the words a person reads.
+TEST_F(ReportDialogFlow, ShowsTheWordsAPersonReads) {
+    ASSERT_TRUE(openDialog());
+    QStringList labels;
+    for (const QLabel* label : dialog()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(dialog()))
+            labels << label->text();
+    }
+    for (const char* text :
+         {"Report Issue", "Issue Type", "Short Title", "Description",
+          "Include recent activity logs",
+          "Last clicks, navigation, page errors aur app version attach hoga."}) {
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    }
+    QStringList buttons;
+    for (const QPushButton* button : dialog()->findChildren<QPushButton*>()) {
+        buttons << button->text();
+    }
+    EXPECT_EQ(buttons, QStringList({"Cancel", "Send to Admin"}));
+    EXPECT_EQ(field<QPushButton>("cancelButton")->text(), "Cancel");
+    EXPECT_EQ(field<QPushButton>("sendButton")->text(), "Send to Admin");
+}
+
+// Regression: two presses of "Report Issue" that reached a busy UI thread in one batch
+// stacked two dialogs.
+TEST_F(ReportDialogFlow, TwoPressesInOneBatchOpenOneDialog) {
+    flow.emplace(state->openReportDialog());
+    QCoro::Task<> second = state->openReportDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 5000));
+    QTest::qWait(50);
+    int open = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        open += qobject_cast<ReportDialog*>(widget) && widget->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(open, 1);
+    testing::waitFor(std::move(second));
+    click("cancelButton");
+    finishFlow();
+
+    ASSERT_TRUE(openDialog()) << "it opens again once closed";
 }
 
 TEST_F(ReportDialogFlow, TitleTakes180CharactersAndNoMore) {

@@ -87,6 +87,16 @@ class Run:
         x, y, w, hgt = self.window_origin()
         self.click_at((x + w // 2 + dx, y + hgt // 2 + dy))
 
+    def brightness(self, dx, dy):
+        """The sum of the red, green and blue of one pixel given from the window's origin."""
+        x, y, _, _ = self.window_origin()
+        text = self.h.run(["import", "-window", "root", "-crop", f"1x1+{x + dx}+{y + dy}",
+                           "-depth", "8", "txt:-"])
+        match = re.search(r"^0,0:\s*\((\d+),(\d+),(\d+)", text, re.MULTILINE)
+        if not match:
+            raise Failure(f"no pixel at {dx},{dy}: {text!r}")
+        return sum(int(v) for v in match.groups())
+
     def click_send(self):
         # The dialog's card is centred on the window; "Send to Admin" is at its lower right.
         self.click_from_centre(205, 192)
@@ -181,9 +191,12 @@ def scenario(run):
 
     run.step("'Report Issue': type a title and send it")
     start = run.mark()
+    page_before = run.brightness(20, 100)
     run.click_window(-81, 30)
-    wait_for("the report dialog to take the keyboard focus",
-             lambda: h.xdotool("getwindowfocus").strip() != run.window)
+    # The dialog is drawn inside the window: the page around its card darkens.
+    wait_for("the report dialog to darken the page",
+             lambda: run.brightness(20, 100) < 0.7 * page_before)
+    time.sleep(0.2)
     h.screenshot("03-report-dialog")
     run.type_text(REPORT_TITLE)
     run.click_send()

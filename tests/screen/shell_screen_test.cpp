@@ -150,6 +150,7 @@ TEST_F(Screen, TryAgainActsAsRefresh) {
     attachWebView();
     state().handleHttpError(kMainPage, 503);
     ASSERT_TRUE(errorView()->isVisible());
+    EXPECT_EQ(find<QPushButton>("tryAgainButton")->text(), "Try Again");
     QTest::mouseClick(find<QPushButton>("tryAgainButton"), Qt::LeftButton);
     EXPECT_EQ(statusShown(), "Refreshing...");
     EXPECT_FALSE(state().lastError());

@@ -1,6 +1,7 @@
 #include "navigator_key.h"
 #include "screen_fixture.h"
 #include "snack_bar.h"
+#include "snack_queue.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,13 +68,60 @@ TEST_F(Snack, ShowsTheMessageAlongTheBottomOverTheScreenAndGoesByItself) {
     EXPECT_GE(shownFor.elapsed(), 3700) << "a transient message stays about four seconds";
 }
 
-TEST_F(Snack, ANewerMessageReplacesTheShownOne) {
-    state().showSnack("Sending report...");
-    state().showSnack("Report failed: HTTP 500");
+// Regression: a second message (two report outcomes close together) replaced the first at once.
+TEST_F(Snack, ASecondMessageWaitsForTheFirst) {
+    state().showSnack("Issue report admin ko send ho gayi.");
+    state().showSnack("Report send nahi hui: 500");
     QCoreApplication::processEvents();
     const auto bars = snackBarsAnywhere();
     ASSERT_EQ(bars.size(), 1u);
-    EXPECT_EQ(bars.front()->message(), "Report failed: HTTP 500");
+    EXPECT_EQ(bars.front()->message(), "Issue report admin ko send ho gayi.");
+    auto* queue = app->findChild<SnackQueue*>();
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->pending(),
+              (QStringList{"Issue report admin ko send ho gayi.", "Report send nahi hui: 500"}));
+}
+
+TEST(SnackQueueOrder, EachMessageForItsFullTimeInOrderAndABurstStaysShort) {
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    constexpr std::chrono::milliseconds kShort{150};
+    SnackQueue queue(host, kShort);
+    std::vector<std::pair<QString, qint64>> shown; // message, how long it stayed
+    QElapsedTimer clock;
+    clock.start();
+    const auto watch = [&] {
+        for (SnackBar* bar : host.findChildren<SnackBar*>()) {
+            if (bar->property("seen").isNull()) {
+                bar->setProperty("seen", true);
+                shown.emplace_back(bar->message(), clock.elapsed());
+                QObject::connect(bar, &QObject::destroyed, &host,
+                                 [&shown, &clock, index = shown.size() - 1] {
+                                     shown[index].second = clock.elapsed() - shown[index].second;
+                                 });
+            }
+        }
+    };
+    for (const char* message : {"one", "two", "three", "four", "five"}) {
+        queue.show(QString::fromLatin1(message));
+        watch();
+    }
+    EXPECT_EQ(queue.pending(), (QStringList{"one", "three", "four", "five"}))
+        << "at most three wait; the oldest waiting one gives way";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            watch();
+            return queue.pending().isEmpty();
+        },
+        5000));
+    ASSERT_EQ(shown.size(), 4u);
+    const QStringList order{"one", "three", "four", "five"};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, order[static_cast<int>(i)]);
+        EXPECT_GE(shown[i].second, kShort.count() - 20) << shown[i].first.toStdString();
+    }
+    EXPECT_LE(host.findChildren<SnackBar*>().size(), 1);
 }
 
 TEST(SnackAfterTheRoot, DoesNothingOnceTheRootIsGone) {

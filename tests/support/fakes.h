@@ -52,8 +52,10 @@ inline QCoro::Task<> nextTurn() {
 class FakeVersionProvider final : public VersionProvider {
 public:
     std::optional<AppVersionInfo> answer;  // nothing: the provider fails
+    bool holdAnswer = false;               // no answer at all while set
     QCoro::Task<AppVersionInfo> loadVersionInfo() override {
         co_await nextTurn();
+        while (holdAnswer) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         if (!answer) throw FacilityError("no version resource");
         // A copy: co_return of a member would move out of it.
         AppVersionInfo copy = *answer;
