@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools  # noqa: E402
+import desktop_features  # noqa: E402
 from checks import (check_log_lines, check_log_story, check_server_records,  # noqa: E402
                     check_token_nowhere, expect, navigation)
 from harness import Failure, Harness, wait_for  # noqa: E402
@@ -219,6 +220,11 @@ def scenario(run):
     expect(all(list(entry)[:2] == ["type", "at"] for entry in logs),
            "an activity log entry does not start with type, at")
 
+    desktop_features.refresh_keys(run)
+    desktop_features.find_and_zoom(run)
+    desktop_features.notification_click(run)
+    desktop_features.second_start(run)
+
     run.step("go to Leads in the page, then 'Open CRM' and 'Refresh'")
     start = run.mark()
     run.click_page('#crm-nav a[href="/crm/leads"]')
@@ -269,7 +275,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     build_dir = os.path.abspath(sys.argv[1])
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import"):
+    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon",
+                 "dbus-send", "dunst"):
         if not shutil.which(tool):
             print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
             return 1
@@ -291,6 +298,7 @@ def main():
     began = time.monotonic()
     try:
         h.start_display()
+        h.start_session_bus()
         h.start_server()
         scenario(run)
         run.step("the log file and the server's records, line by line")

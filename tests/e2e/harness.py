@@ -81,6 +81,30 @@ class Harness:
         wait_for("the window manager", lambda: "window id" in self.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
 
+    def start_session_bus(self):
+        """A session bus of the run's own, and a notification daemon drawing on the display."""
+        read_end, write_end = os.pipe()
+        self._spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                    pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise Failure("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+        config = os.path.join(self.work, "dunstrc")
+        with open(config, "w") as rc:
+            # Bubbles stay until clicked; a left click is the notification's default action.
+            rc.write("[global]\n    font = DejaVu Sans 11\n"
+                     "    mouse_left_click = do_action, close_current\n"
+                     "[urgency_normal]\n    timeout = 0\n")
+        self._spawn(["dunst", "-config", config], stdout=subprocess.DEVNULL,
+                    stderr=open(os.path.join(self.work, "dunst.err"), "w"))
+        wait_for("the notification daemon on the bus", lambda: "boolean true" in self.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+             "string:org.freedesktop.Notifications"], check=False))
+
     def start_server(self):
         err = open(self.server_err, "a")
         self.server = self._spawn(
@@ -96,16 +120,30 @@ class Harness:
         self.server.send_signal(signal.SIGKILL)
         self.server.wait(timeout=10)
 
-    def start_program(self, devtools_port):
+    def program_env(self, devtools_port):
         env = dict(self.env)
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
         env["QTWEBENGINE_REMOTE_DEBUGGING"] = f"127.0.0.1:{devtools_port}"
+        return env
+
+    def start_program(self, devtools_port):
         self.program = subprocess.Popen(
-            [os.path.join(self.build_dir, "bin", "MivoCRM")], env=env, start_new_session=True,
-            stdout=open(self.program_out, "w"), stderr=open(self.program_err, "w"))
+            [os.path.join(self.build_dir, "bin", "MivoCRM")], env=self.program_env(devtools_port),
+            start_new_session=True, stdout=open(self.program_out, "w"),
+            stderr=open(self.program_err, "w"))
         self.processes.append(self.program)
+
+    def start_again(self, devtools_port):
+        """A second start of the program, as from the menu while it runs; appends to the
+        program's output files so that they too are checked for the token."""
+        again = subprocess.Popen(
+            [os.path.join(self.build_dir, "bin", "MivoCRM")], env=self.program_env(devtools_port),
+            start_new_session=True, stdout=open(self.program_out, "a"),
+            stderr=open(self.program_err, "a"))
+        self.processes.append(again)
+        return again
 
     def stop_all(self):
         for process in reversed(self.processes):

@@ -1,0 +1,122 @@
+"""End-to-end steps for what every desktop window of a web app offers: refresh and history
+keys, find, zoom, page notifications and one running program. Real input only."""
+import time
+
+from checks import expect, navigation
+from harness import wait_for
+
+
+def _page(run, path, expression):
+    return run.devtools.evaluate(run.h.origin + path, expression)
+
+
+def _wait_page(run, path, what, expression, expected, timeout=20):
+    wait_for(what, lambda: _page(run, path, expression) == expected, timeout)
+
+
+def _wait_zoom(run, path, percent):
+    def reached():
+        ratio = _page(run, path, "window.devicePixelRatio")
+        return ratio is not None and abs(ratio * 100 - percent) < 0.5
+    wait_for(f"the page at {percent}%", reached, 20)
+
+
+def refresh_keys(run):
+    h = run.h
+    run.step("F5, with the keyboard still on the 'Report Issue' button, refreshes the page")
+    start = run.mark()
+    h.xdotool("key", "F5")
+    run.wait_record("F5 reloads /crm/home", start, navigation("navigation_start", "/crm/home"))
+    run.wait_record("F5's reload finishes", start, navigation("navigation_done", "/crm/home"))
+
+
+def find_and_zoom(run):
+    h = run.h
+    run.step("Ctrl+F finds on a long page, Enter goes to the next match, Escape closes")
+    start = run.mark()
+    run.click_page("#link-find-text")
+    run.wait_record("the long page loaded", start, navigation("navigation_done", "/public/find-text"))
+    h.xdotool("key", "ctrl+f")
+    time.sleep(0.3)
+    run.type_text("follow-up")
+    h.xdotool("key", "Return")
+    h.xdotool("key", "Return")
+    wait_for("the page scrolled to the third match",
+             lambda: (_page(run, "/public/find-text", "window.scrollY") or 0) > 300)
+    expect(_page(run, "/public/find-text", "document.getElementById('page-find').textContent")
+           == "not pressed", "the page's own Ctrl+F ran: the find bar should win")
+    expect(_page(run, "/public/find-text", "document.getElementById('notes').value") == "",
+           "the search text went into the page")
+    time.sleep(0.3)
+    h.screenshot("06-find-bar")
+    h.xdotool("key", "Escape")
+
+    run.step("Ctrl+Plus and Ctrl+= zoom the page to 110% and 125%, Ctrl+0 back to 100%")
+    h.xdotool("key", "ctrl+plus")
+    _wait_zoom(run, "/public/find-text", 110)
+    h.xdotool("key", "ctrl+equal")
+    _wait_zoom(run, "/public/find-text", 125)
+    h.screenshot("07-zoom")
+    h.xdotool("key", "ctrl+0")
+    _wait_zoom(run, "/public/find-text", 100)
+
+    run.step("Alt+Left goes back to the dashboard")
+    start = run.mark()
+    h.xdotool("key", "alt+Left")
+    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+
+
+def _active_is(run, window):
+    return run.h.xdotool("getactivewindow", check=False).strip() == window
+
+
+def notification_click(run):
+    h = run.h
+    run.step("a page notification shows on the desktop; a click on it brings the window back")
+    start = run.mark()
+    run.click_page("#link-notifications")
+    run.wait_record("the notifications page", start,
+                    navigation("navigation_done", "/public/notifications"))
+    run.click_page("#notify")
+    bubble = wait_for("the notification's bubble", lambda: h.xdotool(
+        "search", "--onlyvisible", "--class", "Dunst", check=False).split())[0]
+    _wait_page(run, "/public/notifications", "the page told of the show",
+               "document.getElementById('shown').textContent", "1")
+    h.screenshot("08-notification")
+    h.xdotool("windowminimize", "--sync", run.window)
+    wait_for("the window minimised", lambda: not h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+    info = h.run(["xwininfo", "-id", bubble])
+    def field(name):
+        return int(info.split(name + ":")[1].split()[0])
+    run.click_at((field("Absolute upper-left X") + field("Width") // 2,
+                  field("Absolute upper-left Y") + field("Height") // 2))
+    _wait_page(run, "/public/notifications", "the page's onclick",
+               "document.getElementById('clicked').textContent", "New lead assigned")
+    wait_for("the window visible and active again", lambda: h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
+        and _active_is(run, run.window))
+
+    start = run.mark()
+    h.xdotool("key", "alt+Left")
+    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+
+
+def second_start(run):
+    h = run.h
+    run.step("a second start raises the running window and ends with 0")
+    h.xdotool("windowminimize", "--sync", run.window)
+    wait_for("the window minimised", lambda: not h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+    start = run.mark()
+    again = h.start_again(run.devtools_port + 1)
+    code = again.wait(timeout=30)
+    expect(code == 0, f"the second start ended with {code}")
+    wait_for("the window visible and active again", lambda: h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
+        and _active_is(run, run.window))
+    windows = h.xdotool("search", "--onlyvisible", "--name", "^Mivo CRM$").split()
+    expect(windows == [run.window], f"visible 'Mivo CRM' windows: {windows}")
+    time.sleep(1)
+    expect(not any(r["type"] == "navigation_start" for r in run.records_since(start)),
+           "the second start loaded a page of its own")
