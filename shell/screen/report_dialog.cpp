@@ -62,6 +62,7 @@ ReportDialog::ReportDialog(QWidget& host) : QWidget(&host), m_host(host) {
 
 void ReportDialog::open() {
     m_focusBefore = QApplication::focusWidget();
+    m_openedAt.start();
     setGeometry(m_host.rect());
     show();
     raise();
@@ -193,7 +194,11 @@ void ReportDialog::paintEvent(QPaintEvent*) {
 }
 
 void ReportDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton &&
+    // The second click of a double click on "Report Issue" lands here; it must not close the
+    // form it just opened.
+    const bool justOpened =
+        m_openedAt.isValid() && m_openedAt.elapsed() < QApplication::doubleClickInterval();
+    if (event->button() == Qt::LeftButton && !justOpened &&
         !m_card->geometry().contains(event->position().toPoint())) {
         reject();
     }

@@ -2,6 +2,7 @@
 
 #include "report_draft.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -71,6 +72,7 @@ private:
 
     QWidget& m_host;
     QPointer<QWidget> m_focusBefore;
+    QElapsedTimer m_openedAt;
     QWidget* m_card = nullptr;
     QComboBox* m_issueType = nullptr;
     QLineEdit* m_title = nullptr;

@@ -161,6 +161,7 @@ TEST_F(ReportDialogFlow, CoversTheRootNavigatorRatherThanTheActiveWindow) {
     QWidget shellWindow;
     shellWindow.setGeometry(40, 30, 1024, 700);
     auto* root = new QWidget(&shellWindow);
+    root->setGeometry(shellWindow.rect());
     shellWindow.show();
     navigatorKey().attach(root);
     ASSERT_TRUE(openDialog());
@@ -325,6 +326,10 @@ TEST_P(ReportDialogDismiss, SendsShowsAndRecordsNothing) {
         auto* card = field<QWidget>("reportCard");
         QTest::mouseClick(dialog(), Qt::LeftButton, {}, card->geometry().topLeft() + QPoint(8, 8));
         ASSERT_TRUE(dialog() && dialog()->isVisible()) << "a click on the card keeps it open";
+        // Regression: the second click of a double click on "Report Issue" closed the form.
+        QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(dialog() && dialog()->isVisible()) << "closed by the opening double click";
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5));
         break;
     }
