@@ -2,6 +2,8 @@
 
 #include "json_text.h"
 
+#include <algorithm>
+
 namespace mivo::testing {
 namespace {
 
@@ -60,6 +62,18 @@ TEST_F(SignedIn, TokenFromTheDashboardGlobalIsStoredAndRecordedWithoutItsValue) 
     }
 }
 
+// Guards against the session record overtaking the tracker's ready record now that both come
+// from one evaluation after the load.
+TEST_F(SignedIn, TrackerReadyIsRecordedBeforeTheSession) {
+    const auto types = recordedTypes();
+    const auto lastDone = std::find(types.rbegin(), types.rend(), "navigation_done");
+    ASSERT_NE(lastDone, types.rend());
+    const std::vector<std::string> afterLoad(lastDone.base(), types.end());
+    ASSERT_GE(afterLoad.size(), 2u) << ::testing::PrintToString(types);
+    EXPECT_EQ(afterLoad[0], "desktop_tracker_ready");
+    EXPECT_EQ(afterLoad[1], "session");
+}
+
 struct ClickCase {
     const char* name;
     const char* selector;
@@ -93,6 +107,17 @@ TEST_F(SignedIn, LongLabelIsTrimmedAndCutTo120) {
         evaluate("document.querySelector('#long-label').innerText.trim().slice(0, 120)");
     ASSERT_EQ(expected.size(), 120u);
     EXPECT_EQ(record["text"], expected);
+}
+
+// A value or aria-label padded with spaces: the trim comes before the 120 cut, or fewer than
+// 120 characters of the label would be sent.
+TEST_F(SignedIn, PaddedValueAndAriaLabelAreTrimmedBeforeTheCut) {
+    std::string label;
+    for (int i = 0; i < 200; ++i) label += static_cast<char>('A' + i % 26);
+    for (const char* selector : {"#long-value", "#long-aria"}) {
+        const Json record = clickAndRecord(QString::fromLatin1(selector));
+        EXPECT_EQ(record["text"], label.substr(0, 120)) << selector;
+    }
 }
 
 TEST_F(SignedIn, PlainTextSendsNothingAndSecondInstallAddsNoListener) {

@@ -26,6 +26,10 @@ constexpr std::string_view kClickTargets = R"html(
 <div class="row"><button id="long-label" type="button" class="secondary long-label">)html";
 
 constexpr std::string_view kClickTargetsEnd = R"html(</button></div>
+<div class="row">
+  <form onsubmit="return false;"><input type="submit" id="long-value" class="long-label" value="     ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR     "></form>
+  <div role="button" id="long-aria" class="icon-button" tabindex="0" aria-label="     ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR     "></div>
+</div>
 <p id="plain-text">Plain text: this paragraph is neither a link nor a button.</p>
 </section>
 )html";
