@@ -29,6 +29,10 @@ struct TokenProbe {
 // answer is malformed; a refused evaluation passes on as WebViewError.
 QCoro::Task<std::optional<TokenProbe>> readTokenProbe(WebViewHandle& view);
 
+// Installs the tracker and runs the token probe in one evaluation. The tracker's messages
+// leave the page before the evaluation's answer does.
+QCoro::Task<std::optional<TokenProbe>> injectTrackerAndReadTokenProbe(WebViewHandle& view);
+
 // A token that can travel as a bearer credential in an HTTP header: visible ASCII without
 // spaces, at most kMaximumTokenLength characters. Anything else could end the header line.
 inline constexpr qsizetype kMaximumTokenLength = 4096;

@@ -19,4 +19,8 @@ inline constexpr char kTokenScript[] =
 
 inline constexpr char kPageTitleScript[] = "document.title || \"\"";
 
+// The tracker's installation, then the token probe, as one evaluation that answers the probe's
+// JSON text: one round trip after each load instead of two.
+QString trackerThenTokenScript();
+
 } // namespace mivo

@@ -147,9 +147,9 @@ QCoro::Task<> DesktopCrmShellState::handleLoadFinished(const std::optional<QUrl>
 QCoro::Task<> DesktopCrmShellState::afterPageLoaded() {
     QPointer<DesktopCrmShellState> self(this);
     // A failing step ends the sequence: the exception leaves through the caller's task.
-    co_await injectTrackingScript();
-    if (!self) co_return;
-    co_await syncTokenFromPage();
+    // The tracker and the token probe share one evaluation; the tracker's ready message leaves
+    // the page ahead of the answer, so its record still comes before the session record.
+    co_await injectTrackerAndSyncToken();
     if (!self) co_return;
     co_await syncDesktopInstall();
     if (!self || !m_screenAttached) co_return;

@@ -16,6 +16,7 @@
 namespace mivo {
 
 class LogFileAppender;
+struct TokenProbe;
 
 enum class NavigationDecision { Allow, Cancel };
 enum class PermissionAction { Grant, Deny };
@@ -88,6 +89,8 @@ public:
     // Page bridge.
     QCoro::Task<> injectTrackingScript();
     QCoro::Task<> syncTokenFromPage();
+    // Both of the above in one evaluation, for the after-load sequence.
+    QCoro::Task<> injectTrackerAndSyncToken();
     QCoro::Task<std::optional<QString>> readPageTitle();
     OrderedJson handlePageEvent(const OrderedJson& arguments);
 
@@ -114,6 +117,9 @@ private:
         QString url;
         int progress = 0;
     };
+
+    using TokenProbeReader = QCoro::Task<std::optional<TokenProbe>> (*)(WebViewHandle&);
+    QCoro::Task<> syncTokenWith(TokenProbeReader read);
 
     template <typename Change> void updateState(Change&& change) {
         change();

@@ -13,6 +13,14 @@ QCoro::Task<> DesktopCrmShellState::injectTrackingScript() {
 }
 
 QCoro::Task<> DesktopCrmShellState::syncTokenFromPage() {
+    co_await syncTokenWith(&readTokenProbe);
+}
+
+QCoro::Task<> DesktopCrmShellState::injectTrackerAndSyncToken() {
+    co_await syncTokenWith(&injectTrackerAndReadTokenProbe);
+}
+
+QCoro::Task<> DesktopCrmShellState::syncTokenWith(TokenProbeReader read) {
     if (!m_webViewController) {
         co_return;
     }
@@ -22,7 +30,7 @@ QCoro::Task<> DesktopCrmShellState::syncTokenFromPage() {
     WebViewHandle& view = *m_webViewController;
     const bool crmPageBefore = isCrmOrigin(view.currentPageUrl());
     QPointer<DesktopCrmShellState> self(this);
-    const std::optional<TokenProbe> probe = co_await readTokenProbe(view);
+    const std::optional<TokenProbe> probe = co_await read(view);
     if (!self || !probe || !crmPageBefore || !isCrmOrigin(view.currentPageUrl())) {
         co_return;
     }

@@ -135,7 +135,7 @@ void BM_EventLoopWhileReportAndRegistrationInFlight(benchmark::State& state) {
     testing::FakeWebView view;
     view.pageUrl = crmEndpoint(QStringLiteral("/crm/home"));
     view.evaluate = [](const QString& script) -> nlohmann::ordered_json {
-        if (script == QString::fromUtf8(kTokenScript)) {
+        if (script.endsWith(QString::fromUtf8(kTokenScript))) {
             return R"({"token":"bench-token","title":"Leads","url":"http://127.0.0.1:8765/crm/home"})";
         }
         return nullptr;

@@ -41,7 +41,8 @@ public:
         state->handleWebViewCreated(&view);
         view.pageUrl = crmEndpoint(QStringLiteral("/crm/home"));
         view.evaluate = [this](const QString& script) -> nlohmann::ordered_json {
-            if (script == QString::fromUtf8(kTokenScript)) {
+            // The probe alone, or last after the tracker: either way its answer is the value.
+            if (script.endsWith(QString::fromUtf8(kTokenScript))) {
                 return encodeJsonText({{"token", token},
                                        {"title", "Leads"},
                                        {"url", view.pageUrl.toString().toStdString()}});

@@ -1,5 +1,6 @@
 #include "crm_settings.h"
 #include "fakes.h"
+#include "page_scripts.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -130,9 +131,11 @@ TEST_F(ShellState, FinishedLoadRunsTheSequenceAndEndsReady) {
     EXPECT_EQ(state->currentUrl(), "http://127.0.0.1/crm/home#top");
     EXPECT_EQ(state->statusText(), "Ready");
     EXPECT_EQ(recordedTypes(), (std::vector<std::string>{"navigation_done", "navigation_start"}));
-    ASSERT_EQ(view.evaluatedScripts.size(), 2u) << "tracker, then the token probe";
-    EXPECT_TRUE(view.evaluatedScripts[0].contains("__mivoCrmDesktopTracker"));
-    EXPECT_TRUE(view.evaluatedScripts[1].contains("API_TOKEN"));
+    // One round trip: the tracker is installed first and the probe, running last, gives the
+    // evaluation's answer.
+    ASSERT_EQ(view.evaluatedScripts.size(), 1u);
+    EXPECT_TRUE(view.evaluatedScripts[0].startsWith(trackerScript()));
+    EXPECT_TRUE(view.evaluatedScripts[0].endsWith(QString::fromUtf8(kTokenScript)));
 }
 
 TEST_F(ShellState, RefusedScriptEndsTheSequenceWithoutReady) {
@@ -141,7 +144,7 @@ TEST_F(ShellState, RefusedScriptEndsTheSequenceWithoutReady) {
     state->handleLoadStarted(QUrl("http://127.0.0.1/crm/home"));
     state->handleProgress(70);
     EXPECT_THROW(testing::waitFor(state->handleLoadFinished(std::nullopt)), WebViewError);
-    EXPECT_EQ(view.evaluatedScripts.size(), 1u) << "the token probe must not run";
+    EXPECT_EQ(view.evaluatedScripts.size(), 1u) << "nothing runs after a refused evaluation";
     EXPECT_EQ(state->statusText(), "Loading 70%");
 }
 
