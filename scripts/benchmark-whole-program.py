@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Whole-program benchmark: MivoCRM against Debian's Chromium showing the same page as an app.
+"""Whole-program benchmark: MivoCRM against the floor, a bare Qt WebEngine window (built by
+the benchmark, drawn once with the software scene graph and once through OpenGL), and against
+Debian's Chromium showing the same page as an app.
 
 Usage: benchmark-whole-program.py BUILD_DIR [--runs N] [--idle SECONDS] [--cold]
+                                  [--without-chromium]
 
-Each run, alternating between the two, starts the program with a fresh profile and measures:
+Each round starts every program once, in an order that turns by one place each round, each with
+a fresh profile, and measures:
 - start-up: from starting the process to the first frame on screen that shows the sign-in
   page (the page's green, #1b7f4b, on at least 3000 pixels: its top bar and sign-in button
   come in the same frame). The screen is read straight from the X server about every 10 ms;
@@ -12,6 +16,8 @@ Each run, alternating between the two, starts the program with a fresh profile a
   with real keyboard input) and again after the idle time.
 With --cold (root only) the kernel's page cache is dropped before each start, so both programs
 read their libraries and data from disk, as on the first start of the day.
+The summary gives MivoCRM's ratio to each other program per round (min, median, max) and the
+one-minute load average at each start, since the machine may be shared.
 """
 import argparse
 import ctypes
@@ -31,6 +37,8 @@ from harness import Harness, wait_for  # noqa: E402
 PORT = 8765
 PAGE_GREEN = bytes([0x4B, 0x7F, 0x1B])  # #1b7f4b as the X server stores it: blue, green, red
 GREEN_PIXELS = 3000
+BARE_SOFTWARE = "Bare software"
+BARE_OPENGL = "Bare OpenGL"
 
 
 class _XImage(ctypes.Structure):
@@ -121,11 +129,18 @@ class Bench:
             env[name] = os.path.join(profile, name.lower())
             os.makedirs(env[name], exist_ok=True)
         root = os.geteuid() == 0
-        if which == "MivoCRM":
+        if which in ("MivoCRM", BARE_SOFTWARE, BARE_OPENGL):
             if root:
                 env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
             env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
-            return [os.path.join(self.h.build_dir, "bin", "MivoCRM")], env
+            for name in ("QT_QUICK_BACKEND", "QSG_RHI_BACKEND"):
+                env.pop(name, None)
+            if which == "MivoCRM":
+                return [os.path.join(self.h.build_dir, "bin", "MivoCRM")], env
+            if which == BARE_SOFTWARE:
+                env["QT_QUICK_BACKEND"] = "software"
+            bare = os.path.join(self.h.build_dir, "benchmarks", "bare_window", "bare_web_window")
+            return [bare, f"{self.h.origin}/login"], env
         args = ["chromium", f"--app={self.h.origin}/login", f"--user-data-dir={profile}/chromium",
                 "--window-size=1280,820", "--disable-gpu", "--no-first-run",
                 "--no-default-browser-check", "--disable-background-networking",
@@ -143,6 +158,7 @@ class Bench:
             os.sync()
             with open("/proc/sys/vm/drop_caches", "w") as caches:
                 caches.write("3\n")
+        load = os.getloadavg()[0]
         began = time.monotonic()
         process = subprocess.Popen(args, env=env, start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -151,7 +167,7 @@ class Bench:
                      lambda: self.screen.green_pixels() >= GREEN_PIXELS, timeout=60,
                      interval=0.01)
             startup = time.monotonic() - began
-            self.sign_in(which)
+            self.sign_in(which, process.pid)
             wait_for(f"{which} on the CRM home page", lambda: any(
                 entry["path"] == "/crm/home" and entry["status"] == 200
                 for entry in self.h.control("/__control/request-log")["requests"]), timeout=60)
@@ -159,7 +175,7 @@ class Bench:
             loaded = pss_mib(process.pid, profile)
             time.sleep(self.idle)
             idle = pss_mib(process.pid, profile)
-            return startup, loaded, idle
+            return startup, loaded, idle, load
         finally:
             try:
                 os.killpg(process.pid, signal.SIGTERM)
@@ -169,11 +185,14 @@ class Bench:
                 process.wait()
             shutil.rmtree(profile, ignore_errors=True)
 
-    def sign_in(self, which):
+    def sign_in(self, which, pid):
         # A click on the page's empty lower left, then Tab to the user name, type, Enter.
-        pattern = "^Mivo CRM$" if which == "MivoCRM" else "Sign in"
+        if which in (BARE_SOFTWARE, BARE_OPENGL):
+            search = ["--pid", str(pid)]
+        else:
+            search = ["--name", "^Mivo CRM$" if which == "MivoCRM" else "Sign in"]
         window = wait_for(f"{which}'s window", lambda: self.h.xdotool(
-            "search", "--onlyvisible", "--name", pattern, check=False).split())[0]
+            "search", "--onlyvisible", *search, check=False).split())[0]
         info = self.h.run(["xwininfo", "-id", window])
         values = dict(line.strip().split(": ", 1) for line in info.splitlines()
                       if ": " in line)
@@ -193,39 +212,61 @@ def main():
     parser.add_argument("--idle", type=float, default=600)
     parser.add_argument("--cold", action="store_true",
                         help="drop the page cache before each start (root only)")
+    parser.add_argument("--without-chromium", action="store_true",
+                        help="compare with the bare window only")
     options = parser.parse_args()
     if options.cold and os.geteuid() != 0:
         print("benchmark: --cold needs root to drop the page cache", file=sys.stderr)
         return 1
-    if not shutil.which("chromium"):
+    programs = ["MivoCRM", BARE_SOFTWARE, BARE_OPENGL]
+    if not options.without_chromium:
+        programs.append("Chromium")
+    bare = os.path.join(options.build_dir, "benchmarks", "bare_window", "bare_web_window")
+    if not os.access(bare, os.X_OK):
+        print("benchmark: build the floor first (cmake --build BUILD_DIR --target bare_web_window)",
+              file=sys.stderr)
+        return 1
+    if "Chromium" in programs and not shutil.which("chromium"):
         print("benchmark: install Debian's chromium first (apt-get install chromium)",
               file=sys.stderr)
         return 1
     work = tempfile.mkdtemp(prefix="mivo-bench-")
     h = Harness(os.path.abspath(options.build_dir), work, "bench-token-7d1e0c55", PORT)
-    results = {"MivoCRM": [], "Chromium": []}
+    results = {which: [] for which in programs}
     try:
         h.start_display()
         h.start_server()
         bench = Bench(h, options.idle, options.cold)
         for number in range(options.runs):
-            for which in (("MivoCRM", "Chromium") if number % 2 == 0
-                          else ("Chromium", "MivoCRM")):
+            turn = number % len(programs)
+            for which in programs[turn:] + programs[:turn]:
                 figures = bench.run_once(which)
                 results[which].append(figures)
-                print(f"run {number + 1} {which:8s} start-up {figures[0] * 1000:6.0f} ms  "
-                      f"PSS loaded {figures[1]:6.1f} MiB  idle {figures[2]:6.1f} MiB", flush=True)
+                print(f"round {number + 1} {which:13s} start-up {figures[0] * 1000:6.0f} ms  "
+                      f"PSS loaded {figures[1]:6.1f} MiB  idle {figures[2]:6.1f} MiB  "
+                      f"load average {figures[3]:4.2f}", flush=True)
     finally:
         h.stop_all()
         shutil.rmtree(work, ignore_errors=True)
     print(f"\nmedians of {options.runs} runs each, idle {options.idle:.0f} s"
           + (", page cache dropped before each start" if options.cold else ""))
-    print(f"{'':22s}{'MivoCRM':>10s}{'Chromium':>10s}{'ratio':>8s}")
-    for index, name, scale, unit in ((0, "start-up", 1000, "ms"), (1, "PSS home loaded", 1, "MiB"),
-                                     (2, "PSS after idle", 1, "MiB")):
-        mivo = statistics.median(r[index] for r in results["MivoCRM"]) * scale
-        chromium = statistics.median(r[index] for r in results["Chromium"]) * scale
-        print(f"{name + ' (' + unit + ')':22s}{mivo:10.1f}{chromium:10.1f}{mivo / chromium:8.2f}")
+    print(f"{'':22s}" + "".join(f"{which:>15s}" for which in programs))
+    figures = ((0, "start-up", 1000, "ms"), (1, "PSS home loaded", 1, "MiB"),
+               (2, "PSS after idle", 1, "MiB"))
+    for index, name, scale, unit in figures:
+        print(f"{name + ' (' + unit + ')':22s}" + "".join(
+            f"{statistics.median(r[index] for r in results[which]) * scale:15.1f}"
+            for which in programs))
+    print("\nMivoCRM / other, per round: min  median  max")
+    for other in programs[1:]:
+        for index, name, _, _ in figures:
+            ratios = [mine[index] / theirs[index]
+                      for mine, theirs in zip(results["MivoCRM"], results[other])]
+            print(f"  {name:16s} / {other:13s} {min(ratios):5.2f} {statistics.median(ratios):6.2f}"
+                  f" {max(ratios):5.2f}")
+    loads = [r[3] for which in programs for r in results[which]]
+    print(f"\nload average at the starts: min {min(loads):.2f}  median "
+          f"{statistics.median(loads):.2f}  max {max(loads):.2f}")
     return 0
 
 
