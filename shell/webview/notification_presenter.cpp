@@ -7,6 +7,8 @@
 #include <QWebEngineProfile>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace mivo {
 
 NotificationPresenter::NotificationPresenter(QWebEngineProfile& profile, QWidget& window)
