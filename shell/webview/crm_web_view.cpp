@@ -74,9 +74,10 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     }
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     m_profile->setHttpUserAgent(userAgent);
-    installDownloadHandler(*m_profile, this);
     new NotificationPresenter(*m_profile, *this);
+    // Watching first: the save dialog decides (and may cancel) inside the same signal.
     installDownloadMessages(*m_profile, controller);
+    installDownloadHandler(*m_profile, this);
 
     auto* settings = m_profile->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -22,28 +21,30 @@ void installDownloadHandler(QWebEngineProfile& profile, QWidget* dialogParent) {
     QPointer<QWidget> parent(dialogParent);
     QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &profile,
                      [parent](QWebEngineDownloadRequest* download) {
-        const SaveDialogStart start = saveDialogStart(
-            QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), QDir::homePath(),
-            download->downloadFileName());
-        // Not modal inside the engine's callback: the dialog opens on the next turn.
-        auto* dialog = new QFileDialog(parent, QObject::tr("Save File"), start.folder);
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setFileMode(QFileDialog::AnyFile);
-        dialog->selectFile(start.fileName);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<QWebEngineDownloadRequest> request(download);
-        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [request](const QString& path) {
-            if (!request) return;
-            const QFileInfo target(path);
-            request->setDownloadDirectory(target.absolutePath());
-            request->setDownloadFileName(target.fileName());
-            request->accept();
-        });
-        QObject::connect(dialog, &QFileDialog::rejected, dialog, [request] {
-            if (request) request->cancel();
-        });
-        QTimer::singleShot(0, dialog, [dialog] { dialog->open(); });
-    });
+                         const SaveDialogStart start = saveDialogStart(
+                             QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                             QDir::homePath(), download->downloadFileName());
+                         // Qt WebEngine cancels a download that is not accepted before this signal
+                         // returns, so the user chooses here, in the dialog's own event loop.
+                         QFileDialog dialog(parent, QObject::tr("Save File"), start.folder);
+                         dialog.setAcceptMode(QFileDialog::AcceptSave);
+                         dialog.setFileMode(QFileDialog::AnyFile);
+                         dialog.selectFile(start.fileName);
+                         QPointer<QWebEngineDownloadRequest> request(download);
+                         const bool chosen = dialog.exec() == QDialog::Accepted &&
+                                             !dialog.selectedFiles().isEmpty();
+                         if (!request) {
+                             return;
+                         }
+                         if (!chosen) {
+                             request->cancel();
+                             return;
+                         }
+                         const QFileInfo target(dialog.selectedFiles().constFirst());
+                         request->setDownloadDirectory(target.absolutePath());
+                         request->setDownloadFileName(target.fileName());
+                         request->accept();
+                     });
 }
 
 } // namespace mivo

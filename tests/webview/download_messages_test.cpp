@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEngineDownloadRequest>
@@ -28,8 +29,7 @@ void PrintTo(const FolderCase& row, std::ostream* out) {
 class FolderLabel : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(FolderLabel, NamesTheFolderAsTheUserKnowsIt) {
-    EXPECT_EQ(downloadFolderLabel(GetParam().folder, "/home/asha").toStdString(),
-              GetParam().label);
+    EXPECT_EQ(downloadFolderLabel(GetParam().folder, "/home/asha").toStdString(), GetParam().label);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"Home", "/home/asha/", "your home folder"},
                       FolderCase{"Elsewhere", "/srv/exports", "/srv/exports"},
                       // Fault guarded against: a plain prefix test took this for a subfolder.
-                      FolderCase{"SiblingOfHome", "/home/asha2/Downloads", "/home/asha2/Downloads"}),
+                      FolderCase{"SiblingOfHome", "/home/asha2/Downloads",
+                                 "/home/asha2/Downloads"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DownloadFailureMessage, GivesTheReasonOnlyWhenItIsTrue) {
@@ -47,9 +48,10 @@ TEST(DownloadFailureMessage, GivesTheReasonOnlyWhenItIsTrue) {
     EXPECT_EQ(downloadFailureMessage("a.csv", Request::NetworkDisconnected, "Network disconnected")
                   .toStdString(),
               "a.csv download failed: Network disconnected");
-    EXPECT_EQ(downloadFailureMessage("a.csv", Request::UserCanceled, "Download canceled by the user")
-                  .toStdString(),
-              "a.csv download failed");
+    EXPECT_EQ(
+        downloadFailureMessage("a.csv", Request::UserCanceled, "Download canceled by the user")
+            .toStdString(),
+        "a.csv download failed");
     EXPECT_EQ(downloadFailureMessage("a.csv", Request::NoReason, "").toStdString(),
               "a.csv download failed");
 }
@@ -66,8 +68,7 @@ void PrintTo(const DownloadCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class DownloadMessages : public WebViewTest, public ::testing::WithParamInterface<DownloadCase> {
-};
+class DownloadMessages : public WebViewTest, public ::testing::WithParamInterface<DownloadCase> {};
 
 TEST_P(DownloadMessages, SayWhatBecameOfTheDownload) {
     const auto& row = GetParam();
@@ -80,31 +81,22 @@ TEST_P(DownloadMessages, SayWhatBecameOfTheDownload) {
     QObject::connect(state.get(), &DesktopCrmShellState::snackRequested, view.get(),
                      [&](const QString& message) { messages << message; });
 
-    // The user's choice of where to save, made where the engine takes it: while it asks.
-    if (row.save) {
-        QObject::connect(view->page()->profile(), &QWebEngineProfile::downloadRequested,
-                         view.get(), [&](QWebEngineDownloadRequest* download) {
-                             download->setDownloadDirectory(home.path() + "/Downloads");
-                             download->accept();
-                         });
-    }
+    // The user's choice in the save dialog, made while the engine waits for it.
+    whenSaveDialogShows([&](QFileDialog& dialog) {
+        if (row.save) {
+            dialog.selectFile(home.path() + "/Downloads/" + QFileInfo(row.path).fileName());
+            static_cast<QDialog&>(dialog).accept(); // the Save button
+        } else {
+            dialog.reject();
+        }
+    });
     testing::waitFor(view->loadRequest(server->url(row.path)));
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = view->findChild<QFileDialog*>();
-        return dialog && dialog->isVisible();
-    }));
-    const QPointer<QFileDialog> closing(dialog);
-    if (!row.save) {
-        dialog->reject();
-    }
     ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); })) << "nothing was said";
     EXPECT_TRUE(messages.front().startsWith(row.message)) << messages.join(" | ").toStdString();
     if (row.savedFile) {
         EXPECT_TRUE(QFile::exists(home.path() + "/Downloads/" + row.savedFile));
     }
-    if (closing) closing->reject();
-    EXPECT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return !view->findChild<QFileDialog*>(); }));
     QTest::qWait(200);
     EXPECT_EQ(messages.size(), 1) << "one download, one message: "
                                   << messages.join(" | ").toStdString();

@@ -97,18 +97,17 @@ TEST_P(DownloadDialog, OpensInDownloadsOrHomeOfferingTheFileName) {
                                              {"XDG_CONFIG_HOME", config.toUtf8().constData()}};
     const QString expected = GetParam() ? home.downloads() : home.path();
 
+    std::optional<std::pair<QString, QString>> shown; // folder, selected files
+    whenSaveDialogShows([&](QFileDialog& dialog) {
+        shown.emplace(dialog.directory().absolutePath(), dialog.selectedFiles().join('|'));
+        dialog.reject();
+    });
     testing::waitFor(view->loadRequest(server->url("/files/leads-export.csv")));
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = view->findChild<QFileDialog*>();
-        return dialog && dialog->isVisible();
-    }));
-    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), expected.toStdString());
-    EXPECT_EQ(dialog->selectedFiles().join('|').toStdString(),
-              (expected + "/leads-export.csv").toStdString());
-    const QPointer<QFileDialog> closing(dialog);
-    dialog->reject();
-    EXPECT_TRUE(waitUntil([&] { return closing.isNull(); })) << "the dialog goes when closed";
+    ASSERT_TRUE(waitUntil([&] { return shown.has_value(); })) << "no save dialog";
+    EXPECT_EQ(shown->first.toStdString(), expected.toStdString());
+    EXPECT_EQ(shown->second.toStdString(), (expected + "/leads-export.csv").toStdString());
+    EXPECT_TRUE(waitUntil([&] { return !view->findChild<QFileDialog*>(); }))
+        << "the dialog goes when closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, DownloadDialog, ::testing::Bool(), [](const auto& info) {

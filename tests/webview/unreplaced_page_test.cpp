@@ -1,9 +1,6 @@
 // Main-frame navigations that end without a new document, and addresses that need encoding.
 #include "web_view_fixture.h"
 
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineProfile>
-
 namespace mivo::testing {
 namespace {
 
@@ -33,10 +30,8 @@ class NavigationWithoutDocument : public PageStays,
 
 // Regression: the header stayed on "Loading 0%" after a download or a 204 answer.
 TEST_P(NavigationWithoutDocument, LeavesTheShownPageReadyAndRecordsNoLoad) {
-    // A download must not open a save dialog in the middle of the test.
-    QObject::connect(
-        view->page()->profile(), &QWebEngineProfile::downloadRequested, view.get(),
-        [](QWebEngineDownloadRequest* download) { download->cancel(); }, Qt::DirectConnection);
+    // The user cancels the save dialog of the download.
+    whenSaveDialogShows([](QFileDialog& dialog) { dialog.reject(); });
     const QString shownUrl = state->currentUrl();
     const auto doneBefore = recordsOfType("navigation_done").size();
     const auto startsBefore = recordsOfType("navigation_start").size();

@@ -1,5 +1,7 @@
 #include "web_view_fixture.h"
 
+#include <QTimer>
+
 #include <QElapsedTimer>
 
 namespace mivo::testing {
@@ -19,13 +21,13 @@ void WebViewTest::SetUp() {
     ASSERT_TRUE(server && server->running()) << "the stand-in CRM server did not start";
     server->control("/__control/reset", "");
     state = std::make_unique<DesktopCrmShellState>(platform.facilities());
-    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
-                                        std::nullopt);
+    view =
+        std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), std::nullopt);
     view->resize(1200, 900);
     view->show();
-    ASSERT_TRUE(waitForReadyAt("/login")) << state->statusText().toStdString() << " progress "
-                                          << state->progress() << " records "
-                                          << ::testing::PrintToString(recordedTypes());
+    ASSERT_TRUE(waitForReadyAt("/login"))
+        << state->statusText().toStdString() << " progress " << state->progress() << " records "
+        << ::testing::PrintToString(recordedTypes());
 }
 
 void WebViewTest::TearDown() {
@@ -60,13 +62,15 @@ nlohmann::ordered_json WebViewTest::evaluate(const QString& script) {
 }
 
 void WebViewTest::click(const QString& selector) {
-    const auto rect = evaluate(QStringLiteral(
-        "(() => { const e = document.querySelector(%1); e.scrollIntoView({block: 'center'});"
-        " const r = e.getBoundingClientRect();"
-        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                                   .arg(QString::fromStdString(nlohmann::json(selector.toStdString()).dump())));
+    const auto rect = evaluate(
+        QStringLiteral(
+            "(() => { const e = document.querySelector(%1); e.scrollIntoView({block: 'center'});"
+            " const r = e.getBoundingClientRect();"
+            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+            .arg(QString::fromStdString(nlohmann::json(selector.toStdString()).dump())));
     ASSERT_TRUE(rect.is_array()) << "no element " << selector.toStdString();
-    const QPoint point(static_cast<int>(rect[0].get<double>()), static_cast<int>(rect[1].get<double>()));
+    const QPoint point(static_cast<int>(rect[0].get<double>()),
+                       static_cast<int>(rect[1].get<double>()));
     QWidget* target = view->focusProxy() ? view->focusProxy() : view.get();
     QTest::mouseClick(target, Qt::LeftButton, {}, point);
 }
@@ -76,6 +80,19 @@ void WebViewTest::signIn() {
                             "document.querySelector('#password').value = 'secret';"));
     click(QStringLiteral("#sign-in"));
     ASSERT_TRUE(waitForReadyAt("/crm/home")) << state->statusText().toStdString();
+}
+
+void WebViewTest::whenSaveDialogShows(std::function<void(QFileDialog&)> act) {
+    auto* poll = new QTimer(view.get());
+    QObject::connect(poll, &QTimer::timeout, poll, [this, act = std::move(act)] {
+        for (QFileDialog* dialog : view->findChildren<QFileDialog*>()) {
+            if (dialog->isVisible() && !dialog->property("answered").toBool()) {
+                dialog->setProperty("answered", true);
+                act(*dialog);
+            }
+        }
+    });
+    poll->start(20);
 }
 
 std::vector<std::string> WebViewTest::recordedTypes() const {
@@ -89,7 +106,8 @@ std::vector<std::string> WebViewTest::recordedTypes() const {
 std::vector<nlohmann::ordered_json> WebViewTest::recordsOfType(const std::string& type) const {
     std::vector<nlohmann::ordered_json> records;
     for (auto it = state->activityLog().rbegin(); it != state->activityLog().rend(); ++it) {
-        if (it->type() == type) records.push_back(it->json());
+        if (it->type() == type)
+            records.push_back(it->json());
     }
     return records;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
 #include <QTest>
 
 namespace mivo::testing {
@@ -29,6 +30,9 @@ protected:
     // A left click with the real pointer at the middle of the element.
     void click(const QString& selector);
     void signIn();
+    // The save dialog of a download runs its own event loop while the engine waits for the
+    // choice: `act` answers each one from a timer once it shows.
+    void whenSaveDialogShows(std::function<void(QFileDialog&)> act);
 
     std::vector<std::string> recordedTypes() const;
     std::vector<nlohmann::ordered_json> recordsOfType(const std::string& type) const;
