@@ -80,6 +80,18 @@ TEST_F(FeatureScreenshots, FindBar) {
     FindBar* bar = page->findChild<FindBar*>();
     ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "3/12"; }))
         << bar->resultText().toStdString();
+    // The same picture every run: the engine's own scroll to the match ends where its timing
+    // puts it, so the match is put in the middle, and the scroll has come to rest.
+    testing::waitFor(page->evaluateScript(
+        "document.getElementById('note-3').scrollIntoView({block: 'center', behavior: 'instant'})"));
+    double scrolled = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        const double now = page->page()->scrollPosition().y();
+        const bool resting = now > 0 && now == scrolled;
+        scrolled = now;
+        QTest::qWait(250);
+        return resting;
+    }));
     const QImage image = save("find-bar");
     EXPECT_EQ(colourAt(image, *bar, QPoint(bar->width() / 2, 3)), QColor(Qt::white))
         << "the bar is not drawn over the page";
