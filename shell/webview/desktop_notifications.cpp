@@ -113,8 +113,8 @@ void DesktopNotifications::notify(const DesktopNotification& notification,
                      QVariant::fromValue(NotificationImage::fromImage(*notification.icon)));
     }
     // A service that reads markup would take the page's "<b>" and "&" as its own.
-    const QString body = m_bodyMarkup.value_or(false) ? notification.body.toHtmlEscaped()
-                                                      : notification.body;
+    const QString body =
+        m_bodyMarkup.value_or(false) ? notification.body.toHtmlEscaped() : notification.body;
     QDBusMessage call = serviceCall(QStringLiteral("Notify"));
     call << QStringLiteral("Mivo CRM") << notification.replacesId
          << QStringLiteral("mivo-crm-desktop") << notification.title << body
@@ -128,7 +128,8 @@ void DesktopNotifications::notify(const DesktopNotification& notification,
 
 void DesktopNotifications::close(uint id) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
+    if (!bus.isConnected())
+        return;
     QDBusMessage call = serviceCall(QStringLiteral("CloseNotification"));
     call << id;
     bus.asyncCall(call);

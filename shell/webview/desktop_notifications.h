@@ -46,7 +46,8 @@ public:
     explicit DesktopNotifications(QObject* parent = nullptr);
 
     // Answers the service's id for the notification, or nothing when it was not shown.
-    void show(const DesktopNotification& notification, std::function<void(std::optional<uint>)> done);
+    void show(const DesktopNotification& notification,
+              std::function<void(std::optional<uint>)> done);
     void close(uint id);
 
 Q_SIGNALS:

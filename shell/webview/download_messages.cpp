@@ -38,34 +38,38 @@ QString downloadFailureMessage(const QString& fileName,
 
 void installDownloadMessages(QWebEngineProfile& profile, DesktopCrmShellState& controller) {
     QPointer<DesktopCrmShellState> shell(&controller);
-    QObject::connect(&profile, &QWebEngineProfile::downloadRequested, &profile,
-                     [shell](QWebEngineDownloadRequest* download) {
-        // One message per download: a failed one is reported cancelled as well afterwards.
-        auto told = std::make_shared<bool>(false);
-        QObject::connect(download, &QWebEngineDownloadRequest::stateChanged, download,
-                         [shell, download, told](QWebEngineDownloadRequest::DownloadState state) {
-            if (!shell || *told) return;
-            const QString name = download->downloadFileName();
-            switch (state) {
-            case QWebEngineDownloadRequest::DownloadRequested:
-            case QWebEngineDownloadRequest::DownloadInProgress:
-                return;
-            case QWebEngineDownloadRequest::DownloadCompleted:
-                shell->showSnack(QStringLiteral("%1 saved to %2")
-                                     .arg(name, downloadFolderLabel(download->downloadDirectory(),
-                                                                    QDir::homePath())));
-                break;
-            case QWebEngineDownloadRequest::DownloadCancelled:
-                shell->showSnack(QStringLiteral("%1 download cancelled").arg(name));
-                break;
-            case QWebEngineDownloadRequest::DownloadInterrupted:
-                shell->showSnack(downloadFailureMessage(name, download->interruptReason(),
-                                                        download->interruptReasonString()));
-                break;
-            }
-            *told = true;
+    QObject::connect(
+        &profile, &QWebEngineProfile::downloadRequested, &profile,
+        [shell](QWebEngineDownloadRequest* download) {
+            // One message per download: a failed one is reported cancelled as well afterwards.
+            auto told = std::make_shared<bool>(false);
+            QObject::connect(
+                download, &QWebEngineDownloadRequest::stateChanged, download,
+                [shell, download, told](QWebEngineDownloadRequest::DownloadState state) {
+                    if (!shell || *told)
+                        return;
+                    const QString name = download->downloadFileName();
+                    switch (state) {
+                    case QWebEngineDownloadRequest::DownloadRequested:
+                    case QWebEngineDownloadRequest::DownloadInProgress:
+                        return;
+                    case QWebEngineDownloadRequest::DownloadCompleted:
+                        shell->showSnack(
+                            QStringLiteral("%1 saved to %2")
+                                .arg(name, downloadFolderLabel(download->downloadDirectory(),
+                                                               QDir::homePath())));
+                        break;
+                    case QWebEngineDownloadRequest::DownloadCancelled:
+                        shell->showSnack(QStringLiteral("%1 download cancelled").arg(name));
+                        break;
+                    case QWebEngineDownloadRequest::DownloadInterrupted:
+                        shell->showSnack(downloadFailureMessage(name, download->interruptReason(),
+                                                                download->interruptReasonString()));
+                        break;
+                    }
+                    *told = true;
+                });
         });
-    });
 }
 
 } // namespace mivo

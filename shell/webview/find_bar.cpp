@@ -85,7 +85,8 @@ FindBar::FindBar(QWidget& view, QWebEnginePage& page) : QFrame(&view), m_page(&p
     connect(&page, &QWebEnginePage::findTextFinished, this, &FindBar::showResult);
     // A new page has no highlight; searching again shows its own count.
     connect(&page, &QWebEnginePage::loadFinished, this, [this] {
-        if (isVisible() && !m_field->text().isEmpty()) search(false);
+        if (isVisible() && !m_field->text().isEmpty())
+            search(false);
     });
 
     view.installEventFilter(this);
@@ -130,7 +131,8 @@ QString FindBar::text() const {
 }
 
 void FindBar::search(bool backward) {
-    if (!m_page) return;
+    if (!m_page)
+        return;
     const QString text = m_field->text();
     if (text.isEmpty()) {
         m_result->clear();
@@ -142,7 +144,8 @@ void FindBar::search(bool backward) {
 
 void FindBar::showResult(const QWebEngineFindTextResult& result) {
     // Answers that arrive after the bar closed or the text was cleared show nothing.
-    if (!isVisible() || m_field->text().isEmpty()) return;
+    if (!isVisible() || m_field->text().isEmpty())
+        return;
     m_result->setText(findResultText(result.activeMatch(), result.numberOfMatches()));
 }
 

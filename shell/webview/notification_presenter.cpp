@@ -15,7 +15,8 @@ NotificationPresenter::NotificationPresenter(QWebEngineProfile& profile, QWidget
     : QObject(&window), m_window(&window), m_desktop(new DesktopNotifications(this)) {
     QPointer<NotificationPresenter> self(this);
     profile.setNotificationPresenter([self](std::unique_ptr<QWebEngineNotification> notification) {
-        if (self) self->present(std::move(notification));
+        if (self)
+            self->present(std::move(notification));
     });
     connect(m_desktop, &DesktopNotifications::activated, this, &NotificationPresenter::onActivated);
     connect(m_desktop, &DesktopNotifications::closed, this, &NotificationPresenter::forget);
@@ -47,11 +48,13 @@ void NotificationPresenter::present(std::unique_ptr<QWebEngineNotification> noti
 
     QPointer<NotificationPresenter> self(this);
     m_desktop->show(shown, [self, key](std::optional<uint> id) {
-        if (!self) return;
+        if (!self)
+            return;
         const auto it = self->m_shown.find(key);
         if (it == self->m_shown.end()) {
             // The page closed it, or a newer one took its place, while the service answered.
-            if (id) self->m_desktop->close(*id);
+            if (id)
+                self->m_desktop->close(*id);
             return;
         }
         if (!id) {
@@ -65,7 +68,8 @@ void NotificationPresenter::present(std::unique_ptr<QWebEngineNotification> noti
 
 void NotificationPresenter::onPageClosed(quint64 key) {
     const auto it = m_shown.find(key);
-    if (it == m_shown.end()) return;
+    if (it == m_shown.end())
+        return;
     if (it->second.id != 0) {
         m_desktop->close(it->second.id);
     }
@@ -76,7 +80,8 @@ void NotificationPresenter::onPageClosed(quint64 key) {
 
 void NotificationPresenter::onActivated(uint id) {
     const auto it = findById(id);
-    if (it == m_shown.end()) return;
+    if (it == m_shown.end())
+        return;
     if (m_window) {
         QWidget* window = m_window->window();
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
@@ -89,11 +94,13 @@ void NotificationPresenter::onActivated(uint id) {
 
 void NotificationPresenter::forget(uint id) {
     const auto it = findById(id);
-    if (it != m_shown.end()) m_shown.erase(it);
+    if (it != m_shown.end())
+        m_shown.erase(it);
 }
 
 std::map<quint64, NotificationPresenter::Shown>::iterator NotificationPresenter::findById(uint id) {
-    if (id == 0) return m_shown.end();
+    if (id == 0)
+        return m_shown.end();
     return std::find_if(m_shown.begin(), m_shown.end(),
                         [id](const auto& entry) { return entry.second.id == id; });
 }

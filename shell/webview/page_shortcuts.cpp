@@ -63,9 +63,13 @@ PageShortcuts::PageShortcuts(QWebEngineView& view, DesktopCrmShellState& control
 }
 
 void PageShortcuts::addShortcut(const QKeySequence& keys, std::function<void()> action) {
-    auto* shortcut = new QShortcut(keys, &m_view, [this, action = std::move(action)] {
-        if (keyboardOnScreen()) action();
-    }, Qt::WindowShortcut);
+    auto* shortcut = new QShortcut(
+        keys, &m_view,
+        [this, action = std::move(action)] {
+            if (keyboardOnScreen())
+                action();
+        },
+        Qt::WindowShortcut);
     shortcut->setAutoRepeat(true);
 }
 

@@ -13,14 +13,16 @@ constexpr double kSameStep = 0.001;
 
 double zoomInFrom(double factor) {
     for (const double step : kZoomSteps) {
-        if (step > factor + kSameStep) return step;
+        if (step > factor + kSameStep)
+            return step;
     }
     return kZoomSteps[std::size(kZoomSteps) - 1];
 }
 
 double zoomOutFrom(double factor) {
     for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
-        if (*it < factor - kSameStep) return *it;
+        if (*it < factor - kSameStep)
+            return *it;
     }
     return kZoomSteps[0];
 }

@@ -3,7 +3,7 @@
 namespace mivo {
 
 // Chromium's zoom levels, from 25% to 500%.
-inline constexpr double kZoomSteps[] = {0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
+inline constexpr double kZoomSteps[] = {0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
                                         1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
 
 // The next level up or down from `factor`, which need not be one of the steps; the end steps

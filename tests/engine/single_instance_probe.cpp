@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     using mivo::engine::SingleInstance;
-    auto claim = SingleInstance::claim(
-        {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])},
-        std::chrono::milliseconds(std::atoll(argv[3])));
+    auto claim =
+        SingleInstance::claim({QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2])},
+                              std::chrono::milliseconds(std::atoll(argv[3])));
     switch (claim.outcome) {
     case SingleInstance::Outcome::HandedOver:
         std::cout << "handed-over" << std::endl;
@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     }
     std::cout << (claim.instance ? "first" : "first-unguarded") << std::endl;
     if (claim.instance) {
-        QObject::connect(claim.instance.get(), &SingleInstance::activationRequested,
-                         &application, [] { std::cout << "activated" << std::endl; });
+        QObject::connect(claim.instance.get(), &SingleInstance::activationRequested, &application,
+                         [] { std::cout << "activated" << std::endl; });
     }
     return application.exec();
 }

@@ -42,9 +42,11 @@ protected:
         int seen = 0;
         const QDeadlineTimer deadline(kWaitMs);
         while (seen < count && !deadline.hasExpired()) {
-            if (!first.canReadLine() && !first.waitForReadyRead(100)) continue;
+            if (!first.canReadLine() && !first.waitForReadyRead(100))
+                continue;
             while (first.canReadLine()) {
-                if (first.readLine().trimmed() == "activated") ++seen;
+                if (first.readLine().trimmed() == "activated")
+                    ++seen;
             }
         }
         return seen == count;

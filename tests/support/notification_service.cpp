@@ -62,13 +62,18 @@ public Q_SLOTS:
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expireTimeout) {
         const uint id = replacesId != 0 ? replacesId : nextId++;
-        QJsonObject line{{"call", "Notify"},        {"id", int(id)},
-                         {"app_name", appName},     {"replaces_id", int(replacesId)},
-                         {"app_icon", appIcon},     {"summary", summary},
-                         {"body", body},            {"actions", QJsonArray::fromStringList(actions)},
+        QJsonObject line{{"call", "Notify"},
+                         {"id", int(id)},
+                         {"app_name", appName},
+                         {"replaces_id", int(replacesId)},
+                         {"app_icon", appIcon},
+                         {"summary", summary},
+                         {"body", body},
+                         {"actions", QJsonArray::fromStringList(actions)},
                          {"hints", QJsonArray::fromStringList(hints.keys())},
                          {"expire_timeout", expireTimeout}};
-        if (hints.contains("image-data")) line.insert("image", imageOf(hints.value("image-data")));
+        if (hints.contains("image-data"))
+            line.insert("image", imageOf(hints.value("image-data")));
         say(line);
         return id;
     }
@@ -113,7 +118,8 @@ int main(int argc, char** argv) {
             const QByteArray line = QByteArray::fromStdString(pending.substr(0, end)).trimmed();
             pending.erase(0, end + 1);
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() != 2) continue;
+            if (words.size() != 2)
+                continue;
             const uint id = words[1].toUInt();
             if (words[0] == "click") {
                 Q_EMIT service.ActionInvoked(id, "default");

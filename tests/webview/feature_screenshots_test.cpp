@@ -18,7 +18,8 @@ protected:
     // The whole application root on the real web view; the fixture's own view is not made.
     void SetUp() override {
         ASSERT_TRUE(server && server->running()) << "the stand-in CRM server did not start";
-        platform.version->answer = AppVersionInfo{"Mivo CRM Desktop", "MivoCRM", "1.0.32", "33", ""};
+        platform.version->answer =
+            AppVersionInfo{"Mivo CRM Desktop", "MivoCRM", "1.0.32", "33", ""};
         app = std::make_unique<MivoCrmDesktopApp>(
             platform.facilities(), [](DesktopCrmShellState& controller) -> QWidget* {
                 return new CrmWebView(controller, webViewUserAgent(controller.packageInfo()),
@@ -82,8 +83,8 @@ TEST_F(FeatureScreenshots, FindBar) {
         << bar->resultText().toStdString();
     // The same picture every run: the engine's own scroll to the match ends where its timing
     // puts it, so the match is put in the middle, and the scroll has come to rest.
-    testing::waitFor(page->evaluateScript(
-        "document.getElementById('note-3').scrollIntoView({block: 'center', behavior: 'instant'})"));
+    testing::waitFor(page->evaluateScript("document.getElementById('note-3').scrollIntoView({block:"
+                                          " 'center', behavior: 'instant'})"));
     double scrolled = -1;
     ASSERT_TRUE(waitUntil([&] {
         const double now = page->page()->scrollPosition().y();

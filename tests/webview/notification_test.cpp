@@ -28,9 +28,11 @@ public:
     bool ready() const { return m_ready; }
 
     void stop() {
-        if (m_process.state() == QProcess::NotRunning) return;
+        if (m_process.state() == QProcess::NotRunning)
+            return;
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(kWaitMs)) m_process.kill();
+        if (!m_process.waitForFinished(kWaitMs))
+            m_process.kill();
         m_process.waitForFinished(kWaitMs);
     }
 
@@ -45,7 +47,8 @@ public:
         timer.start();
         while (timer.elapsed() < kWaitMs) {
             for (const auto& line : m_lines) {
-                if (matches(line)) return true;
+                if (matches(line))
+                    return true;
             }
             readLines();
             QTest::qWait(10);
@@ -57,7 +60,8 @@ public:
         readLines();
         std::vector<QJsonObject> found;
         for (const auto& line : m_lines) {
-            if (line.value("call").toString() == name) found.push_back(line);
+            if (line.value("call").toString() == name)
+                found.push_back(line);
         }
         return found;
     }
@@ -99,7 +103,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(bus && bus->state() == QProcess::Running) << "no dbus-daemon";
         WebViewTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         service = std::make_unique<NotificationService>();
         ASSERT_TRUE(service->ready()) << "the notification service did not start";
     }
@@ -123,10 +128,12 @@ protected:
     QJsonObject waitForNotify(const QString& summary) {
         QJsonObject found;
         EXPECT_TRUE(service->waitForLine([&](const QJsonObject& line) {
-            if (line.value("call") != "Notify" || line.value("summary") != summary) return false;
+            if (line.value("call") != "Notify" || line.value("summary") != summary)
+                return false;
             found = line;
             return true;
-        })) << "no notification " << summary.toStdString();
+        })) << "no notification "
+            << summary.toStdString();
         return found;
     }
 
@@ -165,7 +172,8 @@ TEST_F(Notifications, SameTagTakesThePlaceOfTheEarlierOneAndACloseLeavesTheScree
     click("#notify-update");
     const QJsonObject update = waitForNotify("Lead updated");
     EXPECT_EQ(update.value("replaces_id").toInt(), first);
-    EXPECT_TRUE(service->calls("CloseNotification").empty()) << "the earlier one was closed, not replaced";
+    EXPECT_TRUE(service->calls("CloseNotification").empty())
+        << "the earlier one was closed, not replaced";
 
     click("#close-last");
     EXPECT_TRUE(service->waitForLine([&](const QJsonObject& line) {

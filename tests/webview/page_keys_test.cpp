@@ -19,7 +19,8 @@ class PageKeys : public WebViewTest {
 protected:
     void SetUp() override {
         WebViewTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
     }
@@ -62,13 +63,14 @@ TEST_P(RefreshKeys, ReloadThePageAsRefreshOrPastTheCache) {
     open("/public/request-headers");
     QStringList statuses;
     QObject::connect(state.get(), &DesktopCrmShellState::stateChanged, view.get(),
-            [&] { statuses << state->statusText(); });
+                     [&] { statuses << state->statusText(); });
     const auto startsBefore = recordsOfType("navigation_start").size();
 
     press(row.key, row.modifiers);
     ASSERT_TRUE(waitUntil([&] { return recordsOfType("navigation_start").size() > startsBefore; }));
     ASSERT_TRUE(waitForReadyAt("/public/request-headers"));
-    EXPECT_EQ(statuses.contains("Refreshing..."), row.asRefreshButton) << statuses.join(" | ").toStdString();
+    EXPECT_EQ(statuses.contains("Refreshing..."), row.asRefreshButton)
+        << statuses.join(" | ").toStdString();
     EXPECT_EQ(recordsOfType("navigation_start").back()["url"],
               server->url("/public/request-headers").toString().toStdString());
     EXPECT_EQ(evaluate("document.getElementById('cache-control').textContent"), row.cacheControl);
@@ -106,7 +108,8 @@ TEST_F(PageKeys, KeysWorkAnywhereOnTheScreenButNotUnderAFormLaidOverIt) {
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == headerButton; }));
     const auto before = starts();
     press(Qt::Key_F5);
-    EXPECT_TRUE(waitUntil([&] { return starts() > before; })) << "F5 on a header button did nothing";
+    EXPECT_TRUE(waitUntil([&] { return starts() > before; }))
+        << "F5 on a header button did nothing";
     ASSERT_TRUE(waitForReadyAt("/public/request-headers"));
 
     form->setFocus();
@@ -179,10 +182,12 @@ TEST_F(PageKeys, CtrlPlusMinusAndZeroZoomInStepsAndShowTheLevel) {
     press(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 0.9);
 
-    for (int i = 0; i < 20; ++i) press(Qt::Key_Minus, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i)
+        press(Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 0.25);
     EXPECT_EQ(zoomIndicator()->text().toStdString(), "25%");
-    for (int i = 0; i < 20; ++i) press(Qt::Key_Equal, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i)
+        press(Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 5.0);
     EXPECT_EQ(zoomIndicator()->text().toStdString(), "500%");
 
@@ -241,8 +246,9 @@ TEST_F(PageKeys, TypingInThePagesFieldsStillReachesThePage) {
     })) << evaluate("document.getElementById('notes').value").dump();
     press(Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), "x");
-    EXPECT_TRUE(waitUntil([&] { return evaluate("document.getElementById('notes').value") == "x"; }))
-        << "Ctrl+A did not select the field's text: "
+    EXPECT_TRUE(waitUntil([&] {
+        return evaluate("document.getElementById('notes').value") == "x";
+    })) << "Ctrl+A did not select the field's text: "
         << evaluate("document.getElementById('notes').value").dump();
     EXPECT_DOUBLE_EQ(view->page()->zoomFactor(), 1.0);
     EXPECT_EQ(pagePath().toStdString(), "/public/find-text");
@@ -254,7 +260,8 @@ int activeMatchPixels(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.red() > 240 && std::abs(c.green() - 150) < 20 && c.blue() < 80) ++count;
+            if (c.red() > 240 && std::abs(c.green() - 150) < 20 && c.blue() < 80)
+                ++count;
         }
     }
     return count;
@@ -291,14 +298,16 @@ TEST_F(PageKeys, FindBarSearchesAsYouTypeStepsThroughMatchesAndClears) {
     QTest::keyClicks(QApplication::focusWidget(), "zz");
     ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "No results"; }))
         << bar->resultText().toStdString();
-    for (int i = 0; i < 2; ++i) press(Qt::Key_Backspace);
+    for (int i = 0; i < 2; ++i)
+        press(Qt::Key_Backspace);
     ASSERT_TRUE(waitUntil([&] { return bar->resultText().endsWith("/12"); }));
 
     press(Qt::Key_Escape);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_TRUE(waitUntil([&] { return activeMatchPixels(view->grab().toImage()) == 0; }))
         << "the highlight stays after Escape";
-    EXPECT_EQ(QApplication::focusWidget(), view->focusProxy()) << "the keyboard is not back in the page";
+    EXPECT_EQ(QApplication::focusWidget(), view->focusProxy())
+        << "the keyboard is not back in the page";
 
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(bar->findChild<QLineEdit*>()->selectedText().toStdString(), "follow-up")

@@ -6,7 +6,13 @@ namespace devserver {
 namespace {
 
 // A green disc, 48 pixels square.
-constexpr std::string_view kIcon = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAADAAAAAwCAYAAABXAvmHAAAAl0lEQVR42u3awQ2AMAwEwfRBSRRF6dABwshOfJeNxH/nEQlsxuCYn+M6b5nQ6CMZ3QKTGT4dUhlfjpgRX4KYGZ4OWRmfgpAGdIj/jegUH0Z0jA8hpAGd4z8hAKwEKMS/IgAAACAMUIq3QHAHAABwBPA6DWCDz8o9phLycyGLyRzDXUbs4osOdmS2W0qLPbHNpt7qX4lV5wE0FzS60oKjHgAAAABJRU5ErkJggg==";
+constexpr std::string_view kIcon =
+    "data:image/"
+    "png;base64,"
+    "iVBORw0KGgoAAAANSUhEUgAAADAAAAAwCAYAAABXAvmHAAAAl0lEQVR42u3awQ2AMAwEwfRBSRRF6dABwshOfJeNxH/"
+    "nEQlsxuCYn+M6b5nQ6CMZ3QKTGT4dUhlfjpgRX4KYGZ4OWRmfgpAGdIj/jegUH0Z0jA8hpAGd4z8hAKwEKMS/"
+    "IgAAACAMUIq3QHAHAABwBPA6DWCDz8o9phLycyGLyRzDXUbs4osOdmS2W0qLPbHNpt7qX4lV5wE0FzS60oKjHgAAAABJRU"
+    "5ErkJggg==";
 
 constexpr std::string_view kNotificationsBody = R"html(
 <h1>Notifications</h1>
@@ -87,8 +93,7 @@ std::string requestHeadersPage(const std::string& cacheControl) {
 std::string notificationsPage() {
     PageFrame frame;
     frame.title = "Mivo CRM - Notifications";
-    frame.headExtras =
-        "<script>const ICON = " + scriptStringLiteral(kIcon) + ";</script>\n";
+    frame.headExtras = "<script>const ICON = " + scriptStringLiteral(kIcon) + ";</script>\n";
     frame.body = std::string(kNotificationsBody);
     return renderPage(frame);
 }

@@ -22,23 +22,23 @@ void DevServer::addDesktopRoutes() {
 
     // The Cache-Control header of the page's own request: a reload that bypasses the cache
     // sends "no-cache", a plain one "max-age=0".
-    m_server.Get("/public/request-headers", [](const httplib::Request& req,
-                                               httplib::Response& res) {
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(requestHeadersPage(req.get_header_value("Cache-Control")),
-                        "text/html; charset=utf-8");
-    });
+    m_server.Get("/public/request-headers",
+                 [](const httplib::Request& req, httplib::Response& res) {
+                     res.set_header("Cache-Control", "no-store");
+                     res.set_content(requestHeadersPage(req.get_header_value("Cache-Control")),
+                                     "text/html; charset=utf-8");
+                 });
 
     // Announces more than it sends, then drops the connection: a download that fails.
     m_server.Get("/files/broken-export.csv", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Content-Disposition", "attachment; filename=\"broken-export.csv\"");
-        res.set_content_provider(
-            kBrokenDownloadSize, "text/csv",
-            [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset >= kBrokenDownloadSent) return false;
-                const std::string rows(kBrokenDownloadSent, 'x');
-                return sink.write(rows.data(), rows.size());
-            });
+        res.set_content_provider(kBrokenDownloadSize, "text/csv",
+                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset >= kBrokenDownloadSent)
+                                         return false;
+                                     const std::string rows(kBrokenDownloadSent, 'x');
+                                     return sink.write(rows.data(), rows.size());
+                                 });
     });
 }
 
