@@ -43,21 +43,24 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     auto& windowManager = moduleWindowManager();
     windowManager = std::make_unique<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
-    // Not awaited: the first frames are drawn while the window is being set up.
-    runWindowSetup(*windowManager);
 
     auto directories = moduleFacilities().directoryProvider;
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
         [directories](DesktopCrmShellState& state) -> QWidget* {
             std::optional<std::filesystem::path> storage;
-            if (directories) storage = directories->applicationSupportFolder();
+            if (directories)
+                storage = directories->applicationSupportFolder();
             return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage);
         },
         context.view);
     auto* layout = new QVBoxLayout(context.view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
+    // Started after the root, whose web view has sent the page request by now: Qt's window
+    // answers at once, so started first the setup would run whole before the request.
+    // Not awaited: the first frames are drawn while the window is being set up.
+    runWindowSetup(*windowManager);
 }
 
 } // namespace

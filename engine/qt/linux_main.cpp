@@ -31,6 +31,11 @@ void bringToFront(QWidget& window) {
 } // namespace
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const bool openGlLeftOut = mivo::engine::leaveOutOpenGlIfUnused(arguments);
     // Qt WebEngine shares one GL context with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -50,15 +55,12 @@ int main(int argc, char** argv) {
     case SingleInstance::Outcome::First:
         break;
     }
-    QApplication::setWindowIcon(mivo::engine::applicationIcon());
+    mivo::engine::finishSceneGraphChoice(openGlLeftOut, arguments);
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-        project.entryPointArguments.push_back(arguments.back().toStdString());
+    for (const auto& argument : arguments) {
+        project.entryPointArguments.push_back(argument.toStdString());
     }
-    mivo::engine::chooseSceneGraphBackend(arguments);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));
@@ -74,9 +76,13 @@ int main(int argc, char** argv) {
         std::cerr << "Failed to create view controller." << std::endl;
         return 1;
     }
+    // Looked up and decoded once the page request is on its way; still before the window is
+    // mapped, so its first frame has the icon.
+    QApplication::setWindowIcon(mivo::engine::applicationIcon());
     // Shown once the engine has had its first turn to draw, like the host's first frame.
     QTimer::singleShot(0, &window, [&window] {
-        if (!window.isVisible()) window.showNormal();
+        if (!window.isVisible())
+            window.showNormal();
     });
     const int result = application.exec();
     engine.reset();

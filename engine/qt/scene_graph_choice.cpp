@@ -1,11 +1,15 @@
 #include "scene_graph_choice.h"
 
+#include <QDir>
+#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+
+#include <cstdio>
 
 namespace mivo::engine {
 namespace {
@@ -14,11 +18,13 @@ namespace {
 // a second one.
 QString currentGlRenderer() {
     QOpenGLContext* context = QOpenGLContext::globalShareContext();
-    if (!context || !context->isValid()) return {};
+    if (!context || !context->isValid())
+        return {};
     QOffscreenSurface surface;
     surface.setFormat(context->format());
     surface.create();
-    if (!surface.isValid() || !context->makeCurrent(&surface)) return {};
+    if (!surface.isValid() || !context->makeCurrent(&surface))
+        return {};
     const auto* name =
         reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
     QString renderer = name ? QString::fromLatin1(name) : QString();
@@ -26,16 +32,98 @@ QString currentGlRenderer() {
     return renderer;
 }
 
+constexpr char kGlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
+
+bool backendChosenByEnvironment() {
+    return qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
+           qEnvironmentVariableIsSet("QSG_RHI_BACKEND");
+}
+
+// What Qt and Qt WebEngine say when they find the OpenGL that was left out on purpose; any other
+// message goes on to the handler that was there before.
+QtMessageHandler g_previousHandler = nullptr;
+
+void quietAboutMissingOpenGl(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    static const char* const kExpected[] = {
+        "QXcbIntegration: Cannot create platform OpenGL context",
+        "No suitable graphics backend found",
+    };
+    if (type == QtWarningMsg) {
+        for (const char* expected : kExpected) {
+            if (message.startsWith(QLatin1String(expected)))
+                return;
+        }
+    }
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
+}
+
 } // namespace
+
+bool gpuDevicePresent(const QString& deviceFolder) {
+    const QDir devices(deviceFolder);
+    if (!devices.entryList({QStringLiteral("nvidia*")}, QDir::System | QDir::Files).isEmpty()) {
+        return true;
+    }
+    const QDir dri(devices.filePath(QStringLiteral("dri")));
+    return !dri.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")},
+                          QDir::System | QDir::Files)
+                .isEmpty();
+}
+
+bool softwareDrawingCertain(const QString& environmentFlags, const QStringList& arguments,
+                            bool gpuPresent) {
+    if (backendChosenByEnvironment() || qEnvironmentVariableIsSet(kGlIntegrationVariable)) {
+        return false;
+    }
+    return chromiumGpuDisabled(environmentFlags, arguments) || !gpuPresent;
+}
+
+bool leaveOutOpenGlIfUnused(const QStringList& arguments) {
+    if (!softwareDrawingCertain(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"), arguments,
+                                gpuDevicePresent())) {
+        return false;
+    }
+    // Read by Qt's X11 platform as it connects; elsewhere it is ignored and costs nothing.
+    qputenv(kGlIntegrationVariable, "none");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Qt WebEngine still wants the shared context it cannot have, and says so once at start;
+    // its summary of the graphics setup is wanted only when asked for.
+    static const bool quieted = [] {
+        g_previousHandler = qInstallMessageHandler(quietAboutMissingOpenGl);
+        return true;
+    }();
+    Q_UNUSED(quieted);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    return true;
+}
+
+void finishSceneGraphChoice(bool openGlLeftOut, const QStringList& arguments) {
+    if (openGlLeftOut) {
+        qunsetenv(kGlIntegrationVariable);
+        return;
+    }
+    chooseSceneGraphBackend(arguments);
+}
 
 bool isSoftwareGlRenderer(const QString& renderer) {
     static const char* const kSoftwareRenderers[] = {
-        "llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader",
-        "gdi generic", "microsoft basic render driver",
+        "llvmpipe",
+        "softpipe",
+        "swrast",
+        "software rasterizer",
+        "swiftshader",
+        "gdi generic",
+        "microsoft basic render driver",
     };
     const QString name = renderer.toLower();
     for (const char* software : kSoftwareRenderers) {
-        if (name.contains(QLatin1String(software))) return true;
+        if (name.contains(QLatin1String(software)))
+            return true;
     }
     return false;
 }
@@ -44,7 +132,8 @@ bool chromiumGpuDisabled(const QString& environmentFlags, const QStringList& arg
     QStringList switches = QProcess::splitCommand(environmentFlags);
     switches += arguments;
     for (const auto& item : switches) {
-        if (item == QLatin1String("--disable-gpu") || item.startsWith(QLatin1String("--disable-gpu="))) {
+        if (item == QLatin1String("--disable-gpu") ||
+            item.startsWith(QLatin1String("--disable-gpu="))) {
             return true;
         }
     }
@@ -52,8 +141,7 @@ bool chromiumGpuDisabled(const QString& environmentFlags, const QStringList& arg
 }
 
 void chooseSceneGraphBackend(const QStringList& arguments) {
-    if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
-        qEnvironmentVariableIsSet("QSG_RHI_BACKEND")) {
+    if (backendChosenByEnvironment()) {
         return;
     }
     if (chromiumGpuDisabled(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"), arguments)) {

@@ -118,7 +118,10 @@ QCoro::Task<> QtWindowManager::show() {
 QCoro::Task<> QtWindowManager::focus() {
     QWidget& target = window();
     target.activateWindow();
-    target.setFocus(Qt::ActiveWindowFocusReason);
+    // The keyboard goes to the window; a widget inside that already asked for it (the page)
+    // keeps it.
+    QWidget* inside = target.focusWidget();
+    (inside ? inside : &target)->setFocus(Qt::ActiveWindowFocusReason);
     co_return;
 }
 

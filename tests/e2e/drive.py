@@ -125,6 +125,13 @@ class Run:
         return len(self.h.log_records())
 
 
+def opengl_drivers(pid):
+    """Mesa's drivers and the LLVM they run on, as mapped into the process."""
+    with open(f"/proc/{pid}/maps") as maps:
+        return sorted({line.split()[-1] for line in maps
+                       if re.search(r"/dri/|libLLVM|_mesa\.so", line)})
+
+
 def scenario(run):
     h = run.h
     run.step("start: the window appears and the sign-in page loads")
@@ -133,6 +140,9 @@ def scenario(run):
         "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip() if h.program.poll() is None
         else _exited(h), timeout=60)
     run.wait_record("navigation_done of /login", 0, navigation("navigation_done", "/login"), 60)
+    if not {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"} & set(h.env):
+        drivers = opengl_drivers(h.program.pid)
+        expect(not drivers, f"Chromium's GPU is off, yet OpenGL drivers are loaded: {drivers}")
     x, y, w, hgt = run.window_origin()
     expect((w, hgt) == (1280, 820), f"window client size {w}x{hgt}, not 1280x820")
     expect(abs(x + w / 2 - 800) <= 2 and abs(y + hgt / 2 - 500) <= 40,

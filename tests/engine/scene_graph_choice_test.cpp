@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 namespace mivo::engine {
 namespace {
@@ -71,24 +75,108 @@ struct ChoiceCase {
 // The GPU switch decides without looking at OpenGL, so these cases need no display.
 TEST(SceneGraphChoice, GpuSwitchPicksSoftwareUnlessTheEnvironmentChose) {
     const ChoiceCase cases[] = {
-        {"switch in the environment", nullptr, nullptr, "--disable-gpu", {},
+        {"switch in the environment", nullptr, nullptr, "--disable-gpu", {}, true},
+        {"switch as an argument",
+         nullptr,
+         nullptr,
+         nullptr,
+         {QStringLiteral("--disable-gpu")},
          true},
-        {"switch as an argument", nullptr, nullptr, nullptr, {QStringLiteral("--disable-gpu")},
-         true},
-        {"Qt Quick backend chosen", "rhi", nullptr, "--disable-gpu", {},
-         false},
-        {"RHI backend chosen", nullptr, "opengl", nullptr, {QStringLiteral("--disable-gpu")},
+        {"Qt Quick backend chosen", "rhi", nullptr, "--disable-gpu", {}, false},
+        {"RHI backend chosen",
+         nullptr,
+         "opengl",
+         nullptr,
+         {QStringLiteral("--disable-gpu")},
          false},
     };
     for (const auto& item : cases) {
-        ::testing::ScopedEnvironment environment{{"QT_QUICK_BACKEND", item.quickBackend},
-                                      {"QSG_RHI_BACKEND", item.rhiBackend},
-                                      {"QTWEBENGINE_CHROMIUM_FLAGS", item.chromiumFlags}};
+        ::testing::ScopedEnvironment environment{
+            {"QT_QUICK_BACKEND", item.quickBackend},
+            {"QSG_RHI_BACKEND", item.rhiBackend},
+            {"QTWEBENGINE_CHROMIUM_FLAGS", item.chromiumFlags}};
         QQuickWindow::setSceneGraphBackend(QString());
         chooseSceneGraphBackend(item.arguments);
         EXPECT_EQ(QQuickWindow::sceneGraphBackend() == QLatin1String("software"), item.software)
             << item.what;
     }
+    QQuickWindow::setSceneGraphBackend(QString());
+}
+
+struct DeviceCase {
+    const char* what;
+    QStringList files;
+    bool present;
+};
+
+TEST(SceneGraphChoice, FindsAGpuByItsDeviceNodes) {
+    const DeviceCase cases[] = {
+        {"no device folder for graphics", {QStringLiteral("tty0"), QStringLiteral("fb0")}, false},
+        {"an empty DRM folder", {QStringLiteral("dri/")}, false},
+        {"a DRM card", {QStringLiteral("dri/card0")}, true},
+        {"a DRM render node only", {QStringLiteral("dri/renderD128")}, true},
+        {"NVIDIA's own driver", {QStringLiteral("nvidiactl"), QStringLiteral("nvidia0")}, true},
+    };
+    for (const auto& item : cases) {
+        QTemporaryDir devices;
+        ASSERT_TRUE(devices.isValid());
+        for (const QString& name : item.files) {
+            if (name.endsWith(QLatin1Char('/'))) {
+                ASSERT_TRUE(QDir(devices.path()).mkpath(name));
+                continue;
+            }
+            QDir(devices.path()).mkpath(QFileInfo(name).path());
+            QFile node(devices.filePath(name));
+            ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(gpuDevicePresent(devices.path()), item.present) << item.what;
+    }
+}
+
+struct CertaintyCase {
+    const char* what;
+    const char* glIntegration;
+    const char* quickBackend;
+    const char* chromiumFlags;
+    bool gpuPresent;
+    bool certain;
+};
+
+TEST(SceneGraphChoice, SoftwareIsCertainBeforeStartWithoutAGpuOrWithItSwitchedOff) {
+    const CertaintyCase cases[] = {
+        {"no GPU", nullptr, nullptr, nullptr, false, true},
+        {"GPU switched off", nullptr, nullptr, "--disable-gpu", true, true},
+        // The renderer behind a GPU's device is known only once OpenGL is loaded.
+        {"a GPU, nothing switched off", nullptr, nullptr, nullptr, true, false},
+        {"OpenGL integration chosen", "xcb_egl", nullptr, nullptr, false, false},
+        {"scene graph chosen", nullptr, "rhi", "--disable-gpu", false, false},
+    };
+    for (const auto& item : cases) {
+        ::testing::ScopedEnvironment environment{{"QT_XCB_GL_INTEGRATION", item.glIntegration},
+                                                 {"QT_QUICK_BACKEND", item.quickBackend},
+                                                 {"QSG_RHI_BACKEND", nullptr}};
+        EXPECT_EQ(
+            softwareDrawingCertain(QString::fromLatin1(item.chromiumFlags), {}, item.gpuPresent),
+            item.certain)
+            << item.what;
+    }
+}
+
+// The choice must not reach what the program starts later: a link opened with a Qt program
+// would draw without OpenGL too.
+TEST(SceneGraphChoice, LeavingOutOpenGlEndsWithTheApplicationsStart) {
+    ::testing::ScopedEnvironment environment{{"QT_XCB_GL_INTEGRATION", nullptr},
+                                             {"QT_QUICK_BACKEND", nullptr},
+                                             {"QSG_RHI_BACKEND", nullptr},
+                                             {"QTWEBENGINE_CHROMIUM_FLAGS", nullptr}};
+    QQuickWindow::setSceneGraphBackend(QString());
+    const QStringList arguments{QStringLiteral("--disable-gpu")};
+    ASSERT_TRUE(leaveOutOpenGlIfUnused(arguments));
+    EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "none");
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QLatin1String("software"));
+    finishSceneGraphChoice(true, arguments);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
+    EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QLatin1String("software"));
     QQuickWindow::setSceneGraphBackend(QString());
 }
 

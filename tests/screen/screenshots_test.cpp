@@ -3,6 +3,7 @@
 
 #include "crm_settings.h"
 #include "screen_fixture.h"
+#include "screenshot_folder.h"
 
 #include <QDir>
 #include <QPainter>
@@ -72,7 +73,7 @@ protected:
             sweep->setCurrentTime(560);
         }
         const QImage image = app->grab().toImage();
-        const QDir folder(QStringLiteral(MIVO_SCREENSHOT_DIR));
+        const QDir folder = testing::screenshotFolder();
         EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
         const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
         EXPECT_TRUE(image.save(path)) << path.toStdString();

@@ -5,6 +5,7 @@
 #include "desktop_crm_shell.h"
 #include "find_bar.h"
 #include "mivo_crm_desktop_app.h"
+#include "screenshot_folder.h"
 #include "zoom_indicator.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ protected:
     QImage save(const char* name) {
         QTest::qWait(300);
         const QImage image = app->grab().toImage();
-        const QDir folder(QStringLiteral(MIVO_SCREENSHOT_DIR));
+        const QDir folder = screenshotFolder();
         EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
         const QString path = folder.filePath(QString::fromLatin1(name) + ".png");
         EXPECT_TRUE(image.save(path)) << path.toStdString();

@@ -3,6 +3,7 @@
 #include "window_setup.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -23,6 +24,16 @@ TEST(QtWindowManager, SetupGivesTheWidgetItsStartingShape) {
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(window.frameGeometry().center(), visible.center())
         << "a single display holds or, as the primary, stands in for the pointer";
+}
+
+// The page asks for the keyboard as the root is built, before the setup focuses the window.
+TEST(QtWindowManager, SetupLeavesTheKeyboardWithTheWidgetThatAskedForIt) {
+    QWidget window;
+    auto* page = new QLineEdit(&window);
+    page->setFocus();
+    QtWindowManager manager(&window);
+    testing::waitFor(runWindowSetup(manager));
+    EXPECT_EQ(window.focusWidget(), page);
 }
 
 TEST(QtWindowManager, TheUserCannotShrinkTheWindowBelowTheMinimum) {
