@@ -4,7 +4,7 @@ the benchmark, drawn once with the software scene graph and once through OpenGL)
 Debian's Chromium showing the same page as an app.
 
 Usage: benchmark-whole-program.py BUILD_DIR [--runs N] [--idle SECONDS] [--cold]
-                                  [--without-chromium]
+                                  [--without-chromium] [--signed-in]
 
 Each round starts every program once, in an order that turns by one place each round, each with
 a fresh profile, and measures:
@@ -14,6 +14,10 @@ a fresh profile, and measures:
 - memory: PSS summed over the process and all it started (the engine's helper processes,
   Chromium's crash handlers), from /proc/<pid>/smaps_rollup, 5 s after the CRM home page loaded (signed in
   with real keyboard input) and again after the idle time.
+With --signed-in it measures the everyday start instead: each program is first started on its
+fresh profile, signed in and closed as a user closes it (Alt+F4), and then started again on that
+profile, which goes straight to the CRM home page; start-up is then to the first frame of the home
+page. Only MivoCRM and Chromium keep a profile on disk, so the bare window is left out.
 With --cold (root only) the kernel's page cache is dropped before each start, so both programs
 read their libraries and data from disk, as on the first start of the day.
 The summary gives MivoCRM's ratio to each other program per round (min, median, max) and the
@@ -149,8 +153,35 @@ class Bench:
             args.append("--no-sandbox")
         return args, env
 
-    def run_once(self, which):
+    def home_loaded(self):
+        return any(entry["path"] == "/crm/home" and entry["status"] == 200
+                   for entry in self.h.control("/__control/request-log")["requests"])
+
+    def sign_in_and_close(self, which, profile):
+        """The day before: a first start on the profile, signed in, closed with Alt+F4."""
+        self.h.control_post("/__control/reset")
+        wait_for("a screen without the page", lambda: self.screen.green_pixels() < GREEN_PIXELS)
+        args, env = self.command(which, profile)
+        process = subprocess.Popen(args, env=env, start_new_session=True,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_for(f"{which}'s sign-in page", lambda: self.screen.green_pixels() >= GREEN_PIXELS,
+                     timeout=60)
+            window = self.sign_in(which, process.pid)
+            wait_for(f"{which} on the CRM home page", self.home_loaded, timeout=60)
+            time.sleep(2)
+            self.h.xdotool("windowactivate", "--sync", window, check=False)
+            self.h.xdotool("key", "alt+F4")
+            process.wait(timeout=30)
+        finally:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+
+    def run_once(self, which, signed_in=False):
         profile = tempfile.mkdtemp(prefix="mivo-bench-profile-")
+        if signed_in:
+            self.sign_in_and_close(which, profile)
         self.h.control_post("/__control/reset")
         wait_for("a screen without the page", lambda: self.screen.green_pixels() < GREEN_PIXELS)
         args, env = self.command(which, profile)
@@ -163,14 +194,17 @@ class Bench:
         process = subprocess.Popen(args, env=env, start_new_session=True,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_for(f"{which}'s first paint of the sign-in page",
+            wait_for(f"{which}'s first paint of the page",
                      lambda: self.screen.green_pixels() >= GREEN_PIXELS, timeout=60,
                      interval=0.01)
             startup = time.monotonic() - began
-            self.sign_in(which, process.pid)
-            wait_for(f"{which} on the CRM home page", lambda: any(
-                entry["path"] == "/crm/home" and entry["status"] == 200
-                for entry in self.h.control("/__control/request-log")["requests"]), timeout=60)
+            if signed_in:
+                served = self.h.control("/__control/request-log")["requests"]
+                if any(entry["path"] == "/login" and entry["status"] == 200 for entry in served):
+                    raise RuntimeError(f"{which} lost its sign-in: the sign-in page was served")
+            else:
+                self.sign_in(which, process.pid)
+            wait_for(f"{which} on the CRM home page", self.home_loaded, timeout=60)
             time.sleep(5)
             loaded = pss_mib(process.pid, profile)
             time.sleep(self.idle)
@@ -203,6 +237,7 @@ class Bench:
         self.h.xdotool("key", "Tab")
         self.h.xdotool("type", "--delay", "20", "bench.user")
         self.h.xdotool("key", "Return")
+        return window
 
 
 def main():
@@ -214,13 +249,18 @@ def main():
                         help="drop the page cache before each start (root only)")
     parser.add_argument("--without-chromium", action="store_true",
                         help="compare with the bare window only")
+    parser.add_argument("--signed-in", action="store_true",
+                        help="start on a profile signed in the day before (MivoCRM and Chromium)")
     options = parser.parse_args()
     if options.cold and os.geteuid() != 0:
         print("benchmark: --cold needs root to drop the page cache", file=sys.stderr)
         return 1
-    programs = ["MivoCRM", BARE_SOFTWARE, BARE_OPENGL]
+    programs = ["MivoCRM"] if options.signed_in else ["MivoCRM", BARE_SOFTWARE, BARE_OPENGL]
     if not options.without_chromium:
         programs.append("Chromium")
+    if len(programs) < 2:
+        print("benchmark: --signed-in compares with Chromium only", file=sys.stderr)
+        return 1
     bare = os.path.join(options.build_dir, "benchmarks", "bare_window", "bare_web_window")
     if not os.access(bare, os.X_OK):
         print("benchmark: build the floor first (cmake --build BUILD_DIR --target bare_web_window)",
@@ -240,7 +280,7 @@ def main():
         for number in range(options.runs):
             turn = number % len(programs)
             for which in programs[turn:] + programs[:turn]:
-                figures = bench.run_once(which)
+                figures = bench.run_once(which, options.signed_in)
                 results[which].append(figures)
                 print(f"round {number + 1} {which:13s} start-up {figures[0] * 1000:6.0f} ms  "
                       f"PSS loaded {figures[1]:6.1f} MiB  idle {figures[2]:6.1f} MiB  "
@@ -249,7 +289,8 @@ def main():
         h.stop_all()
         shutil.rmtree(work, ignore_errors=True)
     print(f"\nmedians of {options.runs} runs each, idle {options.idle:.0f} s"
-          + (", page cache dropped before each start" if options.cold else ""))
+          + (", page cache dropped before each start" if options.cold else "")
+          + (", started signed in (start-up to the home page)" if options.signed_in else ""))
     print(f"{'':22s}" + "".join(f"{which:>15s}" for which in programs))
     figures = ((0, "start-up", 1000, "ms"), (1, "PSS home loaded", 1, "MiB"),
                (2, "PSS after idle", 1, "MiB"))
