@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
         std::cerr << "Failed to create view controller." << std::endl;
         return 1;
     }
-    // Looked up and decoded once the page request is on its way; still before the window is
-    // mapped, so its first frame has the icon.
+    // Looked up and decoded once the page request is on its way; the window setup may have shown
+    // the window by now, and the window manager takes the icon as it changes.
     QApplication::setWindowIcon(mivo::engine::applicationIcon());
     // Shown once the engine has had its first turn to draw, like the host's first frame.
     QTimer::singleShot(0, &window, [&window] {
