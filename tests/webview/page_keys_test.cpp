@@ -8,8 +8,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
 namespace mivo::testing {
@@ -234,6 +239,35 @@ TEST_F(PageKeys, CtrlPOpensThePrintDialog) {
         return dialog && dialog->isVisible();
     }));
     dialog->reject();
+}
+
+// The dialog's printer reaches the engine and the page comes out, whichever way the window draws.
+TEST_F(PageKeys, PrintingFromTheDialogWritesThePage) {
+    open("/public/echo/printed");
+    press(Qt::Key_P, Qt::ControlModifier);
+    QPrintDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = view->findChild<QPrintDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.pdf"));
+    // As a person does it: the dialog's own printer list and file field.
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(printers && fileName);
+    const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
+    ASSERT_GE(toFile, 0);
+    printers->setCurrentIndex(toFile);
+    fileName->setText(path);
+    QSignalSpy finished(view.get(), &QWebEngineView::printFinished);
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 30000));
+    EXPECT_TRUE(finished.first().first().toBool());
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(5), "%PDF-");
+    EXPECT_GT(pdf.size(), 1000);
 }
 
 TEST_F(PageKeys, TypingInThePagesFieldsStillReachesThePage) {
