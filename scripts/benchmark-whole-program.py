@@ -157,13 +157,21 @@ class Bench:
         return any(entry["path"] == "/crm/home" and entry["status"] == 200
                    for entry in self.h.control("/__control/request-log")["requests"])
 
-    def sign_in_and_close(self, which, profile):
-        """The day before: a first start on the profile, signed in, closed with Alt+F4."""
+    def clear_for(self, which, profile):
+        """Empties the server's request log, waits until no page is on screen, and gives the
+        command that starts the program."""
         self.h.control_post("/__control/reset")
         wait_for("a screen without the page", lambda: self.screen.green_pixels() < GREEN_PIXELS)
-        args, env = self.command(which, profile)
-        process = subprocess.Popen(args, env=env, start_new_session=True,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self.command(which, profile)
+
+    @staticmethod
+    def launch(args, env):
+        return subprocess.Popen(args, env=env, start_new_session=True,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def sign_in_and_close(self, which, profile):
+        """The day before: a first start on the profile, signed in, closed with Alt+F4."""
+        process = self.launch(*self.clear_for(which, profile))
         try:
             wait_for(f"{which}'s sign-in page", lambda: self.screen.green_pixels() >= GREEN_PIXELS,
                      timeout=60)
@@ -182,17 +190,14 @@ class Bench:
         profile = tempfile.mkdtemp(prefix="mivo-bench-profile-")
         if signed_in:
             self.sign_in_and_close(which, profile)
-        self.h.control_post("/__control/reset")
-        wait_for("a screen without the page", lambda: self.screen.green_pixels() < GREEN_PIXELS)
-        args, env = self.command(which, profile)
+        args, env = self.clear_for(which, profile)
         if self.cold:
             os.sync()
             with open("/proc/sys/vm/drop_caches", "w") as caches:
                 caches.write("3\n")
         load = os.getloadavg()[0]
         began = time.monotonic()
-        process = subprocess.Popen(args, env=env, start_new_session=True,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = self.launch(args, env)
         try:
             wait_for(f"{which}'s first paint of the page",
                      lambda: self.screen.green_pixels() >= GREEN_PIXELS, timeout=60,

@@ -65,16 +65,22 @@ class Harness:
         self.processes.append(process)
         return process
 
-    def start_display(self):
+    def _spawn_and_read(self, args):
+        """Starts a server that writes where to reach it on the descriptor put in for "{fd}";
+        returns the process and that first line."""
         read_end, write_end = os.pipe()
-        self.xvfb = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 "1600x1000x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        process = self._spawn([arg.format(fd=write_end) for arg in args], pass_fds=(write_end,),
+                              stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
+            line = pipe.readline().strip()
+        if not line:
+            raise Failure(f"{args[0]} did not start")
+        return process, line
+
+    def start_display(self):
+        self.xvfb, number = self._spawn_and_read(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"])
         self.env["DISPLAY"] = ":" + number
         self.openbox = self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -83,14 +89,8 @@ class Harness:
 
     def start_session_bus(self):
         """A session bus of the run's own, and a notification daemon drawing on the display."""
-        read_end, write_end = os.pipe()
-        self._spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
-                    pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            address = pipe.readline().strip()
-        if not address:
-            raise Failure("dbus-daemon did not start")
+        _, address = self._spawn_and_read(
+            ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"])
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         config = os.path.join(self.work, "dunstrc")
         with open(config, "w") as rc:

@@ -42,6 +42,17 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
     }
 
+    // Ctrl+P, and the print dialog it opens over the view.
+    QPrintDialog* printDialog() {
+        press(Qt::Key_P, Qt::ControlModifier);
+        QPrintDialog* dialog = nullptr;
+        const bool shown = waitUntil([&] {
+            dialog = view->findChild<QPrintDialog*>();
+            return dialog && dialog->isVisible();
+        });
+        return shown ? dialog : nullptr;
+    }
+
     QString pagePath() const { return view->currentPageUrl().path(); }
     double devicePixelRatio() { return evaluate("window.devicePixelRatio").get<double>(); }
     ZoomIndicator* zoomIndicator() const { return view->findChild<ZoomIndicator*>(); }
@@ -232,24 +243,16 @@ TEST_F(PageKeys, CtrlWheelZoomsByWholeNotches) {
 
 TEST_F(PageKeys, CtrlPOpensThePrintDialog) {
     open("/public/find-text");
-    press(Qt::Key_P, Qt::ControlModifier);
-    QPrintDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = view->findChild<QPrintDialog*>();
-        return dialog && dialog->isVisible();
-    }));
+    QPrintDialog* dialog = printDialog();
+    ASSERT_TRUE(dialog);
     dialog->reject();
 }
 
 // The dialog's printer reaches the engine and the page comes out, whichever way the window draws.
 TEST_F(PageKeys, PrintingFromTheDialogWritesThePage) {
     open("/public/echo/printed");
-    press(Qt::Key_P, Qt::ControlModifier);
-    QPrintDialog* dialog = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        dialog = view->findChild<QPrintDialog*>();
-        return dialog && dialog->isVisible();
-    }));
+    QPrintDialog* dialog = printDialog();
+    ASSERT_TRUE(dialog);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("page.pdf"));
     // As a person does it: the dialog's own printer list and file field.
