@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
         break;
     }
     mivo::engine::finishSceneGraphChoice(openGlLeftOut, arguments);
+    // Before the engine: the window setup shows the window while the module starts, and the
+    // window must carry its icon from the moment it is mapped.
+    QApplication::setWindowIcon(mivo::engine::applicationIcon());
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
     for (const auto& argument : arguments) {
@@ -76,9 +79,6 @@ int main(int argc, char** argv) {
         std::cerr << "Failed to create view controller." << std::endl;
         return 1;
     }
-    // Looked up and decoded once the page request is on its way; the window setup may have shown
-    // the window by now, and the window manager takes the icon as it changes.
-    QApplication::setWindowIcon(mivo::engine::applicationIcon());
     // Shown once the engine has had its first turn to draw, like the host's first frame.
     QTimer::singleShot(0, &window, [&window] {
         if (!window.isVisible())
