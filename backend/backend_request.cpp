@@ -33,10 +33,18 @@ QCoro::Task<RequestOutcome> sendBackendRequestForOutcome(
     try {
         co_return RequestOutcome::answered(co_await sendBackendRequest(
             std::move(client), std::move(path), std::move(apiToken), buildBody(), timeout));
-    } catch (const std::exception& error) {
-        co_return RequestOutcome::failed(error.what());
     } catch (...) {
-        co_return RequestOutcome::failed("Unknown failure");
+        co_return RequestOutcome::failedWithCurrentException();
+    }
+}
+
+RequestOutcome RequestOutcome::failedWithCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return failed(error.what());
+    } catch (...) {
+        return failed("Unknown failure");
     }
 }
 

@@ -25,6 +25,8 @@ struct RequestOutcome {
 
     static RequestOutcome answered(int statusCode) { return {statusCode, {}}; }
     static RequestOutcome failed(std::string text) { return {std::nullopt, std::move(text)}; }
+    // Inside a catch block: the exception's text, "Unknown failure" for one without any.
+    static RequestOutcome failedWithCurrentException();
 };
 
 // The headers every request to the CRM server carries, in this order.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qt/same_origin.h"
+
 #include <QUrl>
 
 namespace mivo {
@@ -11,14 +13,6 @@ QUrl loginUrl();
 // The CRM server's origin followed by an endpoint path, without a query.
 QUrl crmEndpoint(const QString& path);
 
-// Same scheme and host, both compared without regard to case, and the same port, a missing
-// port counting as the scheme's default. Invalid URLs have no origin and match nothing.
-bool sameOrigin(const QUrl& a, const QUrl& b);
 bool isCrmOrigin(const QUrl& url);
-
-namespace testing {
-// Points the build's CRM origin at a test server on another port; for tests only.
-void overrideCrmOrigin(const QUrl& origin);
-} // namespace testing
 
 } // namespace mivo

@@ -62,11 +62,6 @@ private:
     QFutureWatcher<void> m_watcher;
 };
 
-// Appends one line ending in "\n" so that the file holds only whole lines: a failed or short
-// write leaves the file as it was, and a line after a torn one starts on a line of its own.
-// False when the line is not in the file.
-bool appendWholeLine(const std::filesystem::path& file, std::string_view line);
-
 // Writes each line in its own open-append-close, working the folder out every time, and
 // sets the file aside as the older generation before a line would take it past the limit.
 void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,

@@ -1,4 +1,5 @@
 #include "crm_settings.h"
+#include "desktop_crm_shell_state.h"
 #include "fakes.h"
 #include "json_text.h"
 #include "network_http_client.h"

@@ -1,6 +1,7 @@
 // recordEvent's cost on the UI thread whatever the disk does, and the log writer's throughput.
 #include "fakes.h"
 #include "log_file_appender.h"
+#include "shell_state_access.h"
 
 #include <QCoroFuture>
 #include <QTemporaryDir>
@@ -56,7 +57,7 @@ const OrderedJson kClickFields{{"type", "click"},
                                {"id", "save-lead"}};
 
 void waitForWriter(DesktopCrmShellState& shell) {
-    auto last = shell.appendLocalLog(shell.activityLog().front());
+    auto last = shell.appendLocalLog(testing::activityLog(shell).front());
     testing::waitFor(std::move(last));
 }
 
@@ -76,7 +77,7 @@ void BM_RecordEventWriterStalled(benchmark::State& state) {
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     reportPercentiles(state, micros);
-    state.counters["log_size"] = static_cast<double>(shell.activityLog().size());
+    state.counters["log_size"] = static_cast<double>(testing::activityLog(shell).size());
     disk->release();
     waitForWriter(shell);
 }

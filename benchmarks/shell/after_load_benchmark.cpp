@@ -2,9 +2,11 @@
 // real web view on the stand-in server. Run by hand; never part of the tests.
 #include "crm_settings.h"
 #include "crm_web_view.h"
+#include "desktop_crm_shell_state.h"
 #include "devserver_process.h"
 #include "fakes.h"
 #include "http_client.h"
+#include "test_crm_origin.h"
 
 #include <benchmark/benchmark.h>
 

@@ -134,4 +134,8 @@ PhysicalRect toPhysicalWindowRect(const std::vector<PhysicalDisplay>& displays,
             corner.y + static_cast<int>(std::lround(window.size.height * scale))};
 }
 
+Display displayOf(const LogicalDisplay& display) {
+    return {display.bounds.size, display.visibleArea.topLeft, display.visibleArea.size};
+}
+
 } // namespace mivo

@@ -2,6 +2,7 @@
 // between the two that the window manager uses on every platform where it has to do it itself.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace mivo {
@@ -57,6 +58,17 @@ struct LogicalDisplay {
     double scaleFactor = 1;
     bool primary = false;
 };
+
+// One display as the window manager reports it. Its own position is not reported: only where
+// its visible area (without task bars and panels) starts.
+struct Display {
+    LogicalSize size;
+    std::optional<LogicalPoint> visiblePosition;
+    std::optional<LogicalSize> visibleSize;
+    bool operator==(const Display&) const = default;
+};
+
+Display displayOf(const LogicalDisplay& display);
 
 // The logical plane: every display keeps its physical top-left corner and is scaled from there
 // by its own factor. Displays of different scale then never overlap in it (factors are at

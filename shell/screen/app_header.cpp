@@ -13,19 +13,7 @@
 #include <QVBoxLayout>
 
 namespace mivo {
-
 namespace {
-
-QLabel* makeTextLine(const QString& text, const QFont& font, const QColor& colour,
-                     QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 QString versionLineText(const QString& versionText) {
     return QStringLiteral("Desktop App ") + versionText;
@@ -51,11 +39,11 @@ AppHeader::AppHeader(const QString& versionText, const QString& statusText,
     titles->setSpacing(0);
     titles->addStretch();
     auto* title =
-        makeTextLine(QStringLiteral("Mivo CRM"), appFont(18, QFont::ExtraBold), Qt::white, this);
+        makePlainTextLabel(QStringLiteral("Mivo CRM"), appFont(18, QFont::ExtraBold), Qt::white, this);
     title->setObjectName(QStringLiteral("appTitle"));
     titles->addWidget(title);
     m_versionLine =
-        makeTextLine(versionLineText(versionText), appFont(12), colours::headerSecondaryText, this);
+        makePlainTextLabel(versionLineText(versionText), appFont(12), colours::headerSecondaryText, this);
     m_versionLine->setObjectName(QStringLiteral("versionLine"));
     titles->addWidget(m_versionLine);
     titles->addStretch();

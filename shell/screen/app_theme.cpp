@@ -1,6 +1,7 @@
 #include "app_theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 
 namespace mivo {
@@ -85,6 +86,17 @@ void styleFilledButton(QPushButton& button, const QColor& fill, const QColor& te
                        "QPushButton:focus { border: 2px solid %5; }")
             .arg(fill.name(), text.name(), blended(fill, text, 0.10).name(),
                  blended(fill, text, 0.20).name(), colours::logoTileBorder.name()));
+}
+
+QLabel* makePlainTextLabel(const QString& text, const QFont& font, const QColor& colour,
+                           QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
 }
 
 } // namespace mivo

@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QPalette>
 
+class QLabel;
+class QWidget;
+
 class QPushButton;
 
 namespace mivo {
@@ -38,5 +41,10 @@ void applyAppTheme();
 
 // A filled button with rounded corners in the given colours.
 void styleFilledButton(QPushButton& button, const QColor& fill, const QColor& text);
+
+// A label in the app's font and a colour of its own that shows its text as it is, never as
+// markup: status and error texts come from pages and the web engine.
+QLabel* makePlainTextLabel(const QString& text, const QFont& font, const QColor& colour,
+                           QWidget* parent);
 
 } // namespace mivo

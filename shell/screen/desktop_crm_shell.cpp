@@ -14,10 +14,9 @@ namespace mivo {
 DesktopCrmShell::DesktopCrmShell(DesktopCrmShellState& state, QWidget* webView, QWidget* parent)
     : QWidget(parent), m_state(state), m_webView(webView) {
     // The actions are started, not awaited: the screen stays responsive while they run.
-    DesktopCrmShellState* controller = &m_state;
     m_header = new AppHeader(
-        m_state.versionLabel(), m_state.statusText(), [controller] { controller->openHome(); },
-        [controller] { controller->reload(); }, [controller] { controller->openReportDialog(); },
+        m_state.versionLabel(), m_state.statusText(), [state = &m_state] { state->openHome(); },
+        [state = &m_state] { state->reload(); }, [state = &m_state] { state->openReportDialog(); },
         this);
 
     m_content = new LayerStack(this);
@@ -29,7 +28,7 @@ DesktopCrmShell::DesktopCrmShell(DesktopCrmShellState& state, QWidget* webView, 
     m_progressBar = new ActivityBar();
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_content->addLayer(m_progressBar, LayerStack::Placement::TopEdge);
-    m_errorView = new PageErrorView(QString(), [controller] { controller->reload(); });
+    m_errorView = new PageErrorView(QString(), [state = &m_state] { state->reload(); });
     m_errorView->setObjectName(QStringLiteral("pageErrorView"));
     m_content->addLayer(m_errorView, LayerStack::Placement::Fill);
     m_content->addLayer(new HeaderShadow(), LayerStack::Placement::TopEdge);

@@ -49,13 +49,13 @@ Drawing refresh() {
     const double radius = 7.5;
     const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     // Clockwise from just below three o'clock round to one o'clock, leaving a gap for the head.
-    constexpr double startDegrees = -20;
-    constexpr double sweepDegrees = -280;
-    drawing.stroke.arcMoveTo(circle, startDegrees);
-    drawing.stroke.arcTo(circle, startDegrees, sweepDegrees);
+    constexpr double kStartDegrees = -20;
+    constexpr double kSweepDegrees = -280;
+    drawing.stroke.arcMoveTo(circle, kStartDegrees);
+    drawing.stroke.arcTo(circle, kStartDegrees, kSweepDegrees);
 
     // The arrow head at the end, pointing on along the circle.
-    const double end = (startDegrees + sweepDegrees) * std::numbers::pi / 180.0;
+    const double end = (kStartDegrees + kSweepDegrees) * std::numbers::pi / 180.0;
     const QPointF tip = centre + QPointF(radius * std::cos(end), -radius * std::sin(end));
     const QPointF along(std::sin(end), std::cos(end)); // clockwise tangent, y down
     const QPointF across(std::cos(end), -std::sin(end));

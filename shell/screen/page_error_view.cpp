@@ -12,19 +12,12 @@
 #include <QVBoxLayout>
 
 namespace mivo {
-
 namespace {
 
 QLabel* makeCardText(const QString& text, const QFont& font, const QColor& colour,
                      QWidget* parent) {
-    // Plain text: the message comes from the web engine and may hold markup.
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = makePlainTextLabel(text, font, colour, parent);
     label->setWordWrap(true);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
     return label;
 }
 

@@ -31,13 +31,13 @@ QString permissionResourceName(QWebEnginePage::Feature feature) {
     return QStringLiteral("unknown");
 }
 
-CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& controller,
+CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& state,
                        QObject* parent)
-    : QWebEnginePage(profile, parent), m_controller(controller) {
+    : QWebEnginePage(profile, parent), m_state(state) {
     connect(this, &QWebEnginePage::loadingChanged, this, &CrmWebPage::onLoadingChanged);
     connect(this, &QWebEnginePage::loadProgress, this, [this](int percent) {
         if (!m_inForeignLoad) {
-            m_controller.handleProgress(percent);
+            m_state.handleProgress(percent);
         }
     });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
@@ -47,7 +47,7 @@ CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& control
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) {
                 const QUrl url = request.requestedUrl();
-                m_controller.handleNewWindowRequest(url.isEmpty() ? std::nullopt
+                m_state.handleNewWindowRequest(url.isEmpty() ? std::nullopt
                                                                   : std::optional<QUrl>(url));
             });
 }
@@ -55,7 +55,7 @@ CrmWebPage::CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& control
 bool CrmWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
     if (DesktopCrmShellState::shouldOpenExternally(url)) {
         // The engine needs its answer now; the launch itself goes on without it.
-        m_controller.handleNavigationRequest(url);
+        m_state.handleNavigationRequest(url);
         return false;
     }
     // Never handed to the system: only the known external schemes leave the web view.
@@ -74,28 +74,28 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     const std::optional<QUrl> reported = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_controller.handleLoadStarted(reported);
+        m_state.handleLoadStarted(reported);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         // A page that stopped its own load is on screen and usable; a download or an answer
         // without content left the previous page where it was.
         if (reported && *reported == this->url()) {
-            m_controller.handleLoadFinished(reported);
+            m_state.handleLoadFinished(reported);
         } else {
-            m_controller.handleLoadStopped(reported);
+            m_state.handleLoadStopped(reported);
         }
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        m_controller.handleLoadFinished(reported);
+        m_state.handleLoadFinished(reported);
         return;
     case QWebEngineLoadingInfo::LoadFailedStatus:
         if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-            m_controller.handleHttpError({reported, true}, info.errorCode());
+            m_state.handleHttpError({reported, true}, info.errorCode());
             // The server's error page is shown and finished like any other page.
-            m_controller.handleLoadFinished(reported);
+            m_state.handleLoadFinished(reported);
         } else {
-            m_controller.handlePageError({reported, true}, info.errorString());
-            m_controller.handleLoadFinished(reported);
+            m_state.handlePageError({reported, true}, info.errorString());
+            m_state.handleLoadFinished(reported);
         }
         return;
     }
@@ -109,7 +109,7 @@ void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status
                         : status == KilledTerminationStatus
                             ? QStringLiteral("was killed")
                             : QStringLiteral("ended abnormally");
-    m_controller.handlePageError(
+    m_state.handlePageError(
         {url(), true},
         QStringLiteral("The page stopped working: its renderer process %1 (code %2).")
             .arg(why)
@@ -118,7 +118,7 @@ void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status
 
 void CrmWebPage::onFeaturePermissionRequested(const QUrl& origin, Feature feature) {
     QCoro::connect(
-        m_controller.handlePermissionRequest(origin, QStringList{permissionResourceName(feature)}),
+        m_state.handlePermissionRequest(origin, QStringList{permissionResourceName(feature)}),
         this, [this, origin, feature](const PermissionResponse& response) {
             setFeaturePermission(origin, feature,
                                  response.action == PermissionAction::Grant

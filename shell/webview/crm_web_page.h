@@ -11,7 +11,7 @@ class DesktopCrmShellState;
 class CrmWebPage : public QWebEnginePage {
     Q_OBJECT
 public:
-    CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& controller,
+    CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& state,
                QObject* parent = nullptr);
 
 protected:
@@ -22,7 +22,7 @@ private:
     void onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode);
     void onFeaturePermissionRequested(const QUrl& origin, Feature feature);
 
-    DesktopCrmShellState& m_controller;
+    DesktopCrmShellState& m_state;
     bool m_inForeignLoad = false;
 };
 

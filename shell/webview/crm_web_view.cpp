@@ -59,7 +59,7 @@ nlohmann::ordered_json jsonFromScriptValue(const QVariant& value) {
     }
 }
 
-CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgent,
+CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
     : QWebEngineView(parent) {
     if (storageFolder) {
@@ -76,7 +76,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     m_profile->setHttpUserAgent(userAgent);
     new NotificationPresenter(*m_profile, *this);
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
-    installDownloadMessages(*m_profile, controller);
+    installDownloadMessages(*m_profile, state);
     installDownloadHandler(*m_profile, this);
 
     auto* settings = m_profile->settings();
@@ -89,16 +89,16 @@ CrmWebView::CrmWebView(DesktopCrmShellState& controller, const QString& userAgen
     // is asked.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
 
-    m_page = new CrmWebPage(m_profile, controller, this);
+    m_page = new CrmWebPage(m_profile, state, this);
     m_page->setBackgroundColor(Qt::white);
     m_bridge = new HostBridge(this);
     m_bridge->install(*m_page);
     setPage(m_page);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installPrintHandler(*this);
-    new PageShortcuts(*this, controller);
+    new PageShortcuts(*this, state);
 
-    controller.handleWebViewCreated(this);
+    state.handleWebViewCreated(this);
     load(loginUrl());
 }
 

@@ -24,7 +24,7 @@ public:
     // Creates the view with the shell's settings, reports it to the controller, and starts
     // the plain GET of the login page. The profile lives under storageFolder, or in memory
     // when there is none.
-    CrmWebView(DesktopCrmShellState& controller, const QString& userAgent,
+    CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                const std::optional<std::filesystem::path>& storageFolder,
                QWidget* parent = nullptr);
     ~CrmWebView() override;

@@ -36,34 +36,34 @@ QString downloadFailureMessage(const QString& fileName,
     return QStringLiteral("%1 download failed: %2").arg(fileName, reasonText);
 }
 
-void installDownloadMessages(QWebEngineProfile& profile, DesktopCrmShellState& controller) {
-    QPointer<DesktopCrmShellState> shell(&controller);
+void installDownloadMessages(QWebEngineProfile& profile, DesktopCrmShellState& state) {
+    QPointer<DesktopCrmShellState> guard(&state);
     QObject::connect(
         &profile, &QWebEngineProfile::downloadRequested, &profile,
-        [shell](QWebEngineDownloadRequest* download) {
+        [guard](QWebEngineDownloadRequest* download) {
             // One message per download: a failed one is reported cancelled as well afterwards.
             auto told = std::make_shared<bool>(false);
             QObject::connect(
                 download, &QWebEngineDownloadRequest::stateChanged, download,
-                [shell, download, told](QWebEngineDownloadRequest::DownloadState state) {
-                    if (!shell || *told)
+                [guard, download, told](QWebEngineDownloadRequest::DownloadState downloadState) {
+                    if (!guard || *told)
                         return;
                     const QString name = download->downloadFileName();
-                    switch (state) {
+                    switch (downloadState) {
                     case QWebEngineDownloadRequest::DownloadRequested:
                     case QWebEngineDownloadRequest::DownloadInProgress:
                         return;
                     case QWebEngineDownloadRequest::DownloadCompleted:
-                        shell->showSnack(
+                        guard->showSnack(
                             QStringLiteral("%1 saved to %2")
                                 .arg(name, downloadFolderLabel(download->downloadDirectory(),
                                                                QDir::homePath())));
                         break;
                     case QWebEngineDownloadRequest::DownloadCancelled:
-                        shell->showSnack(QStringLiteral("%1 download cancelled").arg(name));
+                        guard->showSnack(QStringLiteral("%1 download cancelled").arg(name));
                         break;
                     case QWebEngineDownloadRequest::DownloadInterrupted:
-                        shell->showSnack(downloadFailureMessage(name, download->interruptReason(),
+                        guard->showSnack(downloadFailureMessage(name, download->interruptReason(),
                                                                 download->interruptReasonString()));
                         break;
                     }

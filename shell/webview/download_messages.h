@@ -11,7 +11,7 @@ class DesktopCrmShellState;
 
 // When a download ends, a message says what became of it: "export.csv saved to Downloads",
 // or that it failed or was cancelled. Nothing is recorded.
-void installDownloadMessages(QWebEngineProfile& profile, DesktopCrmShellState& controller);
+void installDownloadMessages(QWebEngineProfile& profile, DesktopCrmShellState& state);
 
 // Where a file went, as the user thinks of it: a folder inside the home folder by its path
 // from there ("Downloads", "Documents/Reports"), the home folder itself as such, any other

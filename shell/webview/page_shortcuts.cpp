@@ -22,13 +22,12 @@ constexpr int kWheelNotch = 120;
 
 } // namespace
 
-PageShortcuts::PageShortcuts(QWebEngineView& view, DesktopCrmShellState& controller)
+PageShortcuts::PageShortcuts(QWebEngineView& view, DesktopCrmShellState& state)
     : QObject(&view), m_view(view) {
     m_findBar = new FindBar(view, *view.page());
     m_zoomIndicator = new ZoomIndicator(view);
 
-    DesktopCrmShellState* shell = &controller;
-    const auto refresh = [shell] { shell->reload(); };
+    const auto refresh = [state = &state] { state->reload(); };
     addShortcut(QKeySequence(Qt::Key_F5), refresh);
     addShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), refresh);
     const auto hardRefresh = [this] {

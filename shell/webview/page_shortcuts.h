@@ -18,7 +18,7 @@ class ZoomIndicator;
 class PageShortcuts : public QObject {
     Q_OBJECT
 public:
-    PageShortcuts(QWebEngineView& view, DesktopCrmShellState& controller);
+    PageShortcuts(QWebEngineView& view, DesktopCrmShellState& state);
 
     FindBar& findBar() const { return *m_findBar; }
 

@@ -1,12 +1,12 @@
 #include "window_setup.h"
 
 #include "facilities.h"
-#include "window_centring.h"
+#include "window_placement.h"
 
 namespace mivo {
 
 QCoro::Task<> centreWindow(WindowManager& windowManager) {
-    const QSizeF windowSize = co_await windowManager.size();
+    const LogicalSize windowSize = co_await windowManager.size();
     std::optional<Display> primary = co_await windowManager.primaryDisplay();
     if (!primary) {
         throw FacilityError("the screen information has no primary display");
@@ -15,7 +15,7 @@ QCoro::Task<> centreWindow(WindowManager& windowManager) {
     if (displays.empty()) {
         throw FacilityError("the screen information lists no display");
     }
-    const std::optional<QPointF> pointer = co_await windowManager.cursorScreenPoint();
+    const std::optional<LogicalPoint> pointer = co_await windowManager.cursorScreenPoint();
     if (!pointer) {
         throw FacilityError("the pointer position is unknown");
     }
@@ -54,16 +54,16 @@ QCoro::Task<> perform(WindowManager& windowManager, setup::Action action) {
         co_await windowManager.restore();
         co_return;
     case setup::Action::SetStartSize:
-        co_await windowManager.setSize(kStartWindowSize);
+        co_await windowManager.setSize(setup::kStartSize);
         co_return;
     case setup::Action::Centre:
         co_await centreWindow(windowManager);
         co_return;
     case setup::Action::SetMinimumSize:
-        co_await windowManager.setMinimumSize(kMinimumWindowSize);
+        co_await windowManager.setMinimumSize(setup::kMinimumSize);
         co_return;
     case setup::Action::SetTitle:
-        co_await windowManager.setTitle(QString::fromUtf8(kWindowTitle));
+        co_await windowManager.setTitle(QString::fromUtf8(setup::kTitle));
         co_return;
     case setup::Action::Show:
         co_await windowManager.show();

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "common/window_setup_steps.h"
 #include "window_manager.h"
+#include "window_setup_steps.h"
 
 namespace mivo {
-
-inline constexpr QSizeF kStartWindowSize{setup::kStartSize.width, setup::kStartSize.height};
-inline constexpr QSizeF kMinimumWindowSize{setup::kMinimumSize.width, setup::kMinimumSize.height};
-inline constexpr const char* kWindowTitle = setup::kTitle;
 
 // Brings the host's window into its starting shape, then shows and focuses it: the steps of
 // setup::kSteps in their order. Each step waits for the one before; the first one that throws

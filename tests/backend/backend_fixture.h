@@ -8,6 +8,7 @@
 #include "network_http_client.h"
 #include "origin_rewriting_client.h"
 #include "page_scripts.h"
+#include "shell_state_access.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +33,9 @@ public:
 
     void TearDown() override {
         server.release();
+        // A held answer ends, so no step is left waiting when the program exits.
+        platform.version->holdAnswer = false;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return platform.version->pending == 0; }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return network->exchangesInFlight() == 0; }, 5000))
             << "an exchange never ended";
     }
@@ -67,7 +71,7 @@ public:
     // Records without their time stamp, as compact JSON, newest first.
     std::vector<std::string> records() const {
         std::vector<std::string> texts;
-        for (const auto& record : state->activityLog()) {
+        for (const auto& record : testing::activityLog(*state)) {
             auto json = record.json();
             json.erase("at");
             texts.push_back(encodeJsonText(json));

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "shell_state_access.h"
 
 namespace mivo {
 namespace {
@@ -77,7 +78,7 @@ TEST_P(InstallSyncAnswer, IsRecordedWithItsStatusAndOkFlag) {
     token = "tok-1";
     finishLoad();
     EXPECT_EQ(recordsOfType("desktop_install"), std::vector<std::string>{GetParam().record});
-    EXPECT_FALSE(state->installSyncRunning());
+    EXPECT_FALSE(testing::installSyncRunning(*state));
     EXPECT_EQ(state->statusText(), "Ready");
 }
 
@@ -98,7 +99,7 @@ TEST_F(InstallSync, ServerThatNeverAnswersIsAbandonedAfterTheTimeOut) {
         recordsOfType("desktop_install"),
         std::vector<std::string>{
             R"j({"type":"desktop_install_sync_failed","error":"Request timed out after 300 ms"})j"});
-    EXPECT_FALSE(state->installSyncRunning());
+    EXPECT_FALSE(testing::installSyncRunning(*state));
     EXPECT_EQ(state->statusText(), "Ready") << "Ready follows the time-out";
     EXPECT_EQ(network->exchangesInFlight(), 1) << "the request goes on in the background";
 
@@ -116,7 +117,7 @@ TEST_F(InstallSync, RefusedConnectionIsRecorded) {
     EXPECT_EQ(recordsOfType("desktop_install"),
               std::vector<std::string>{
                   R"j({"type":"desktop_install_sync_failed","error":"Connection refused"})j"});
-    EXPECT_FALSE(state->installSyncRunning());
+    EXPECT_FALSE(testing::installSyncRunning(*state));
 }
 
 TEST_F(InstallSync, LoadsWhileARegistrationWaitsSendNoSecondOne) {
@@ -124,7 +125,7 @@ TEST_F(InstallSync, LoadsWhileARegistrationWaitsSendNoSecondOne) {
     token = "tok-1";
     auto first = state->handleLoadFinished(crmEndpoint(QStringLiteral("/crm/home")));
     ASSERT_TRUE(server.waitForRequests(1));
-    EXPECT_TRUE(state->installSyncRunning());
+    EXPECT_TRUE(testing::installSyncRunning(*state));
 
     for (int load = 0; load < 2; ++load) {
         finishLoad();
@@ -135,7 +136,7 @@ TEST_F(InstallSync, LoadsWhileARegistrationWaitsSendNoSecondOne) {
 
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(recordsOfType("desktop_install").size(), 1u);
-    EXPECT_FALSE(state->installSyncRunning());
+    EXPECT_FALSE(testing::installSyncRunning(*state));
 }
 
 TEST_F(InstallSync, EveryLaterLoadRegistersAgain) {
@@ -153,22 +154,12 @@ TEST_F(InstallSync, NothingIsSentBeforeTheTokenAppears) {
     EXPECT_EQ(state->statusText(), "Ready");
 }
 
-// The version record never arrives.
-class SilentVersionProvider final : public VersionProvider {
-public:
-    QCoro::Task<AppVersionInfo> loadVersionInfo() override {
-        co_await QCoro::sleepFor(std::chrono::hours(1));
-        throw FacilityError("never");
-    }
-};
-
 TEST_F(InstallSync, NothingIsSentBeforeTheVersionRecordArrives) {
-    Facilities facilities = platform.facilities();
-    facilities.versionProvider = std::make_shared<SilentVersionProvider>();
-    makeController(std::move(facilities));
+    platform.version->holdAnswer = true; // the version record does not arrive during the test
+    makeController(platform.facilities());
     token = "tok-1";
     finishLoad();
-    EXPECT_TRUE(state->hasApiToken());
+    EXPECT_TRUE(testing::hasApiToken(*state));
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(recordsOfType("desktop_install").empty());
     EXPECT_EQ(state->statusText(), "Ready");

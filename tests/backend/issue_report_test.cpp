@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "desktop_crm_shell_state.h"
 
 namespace mivo {
 namespace {

@@ -2,6 +2,7 @@
 #include "json_text.h"
 #include "log_file_appender.h"
 #include "log_file_reading.h"
+#include "shell_state_access.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -30,8 +31,8 @@ protected:
     void TearDown() override {
         // The writer outlives the controller: left running, it would make the folders anew
         // after the temporary folder has gone.
-        if (!state->activityLog().empty()) {
-            drain(state->appendLocalLog(state->activityLog().front()));
+        if (!testing::activityLog(*state).empty()) {
+            drain(state->appendLocalLog(testing::activityLog(*state).front()));
         }
     }
 
@@ -57,7 +58,7 @@ TEST_F(ActivityLog, KeepsThe150NewestNewestFirst) {
     for (int i = 0; i < 151; ++i) {
         state->recordEvent("web", {{"n", i}});
     }
-    const auto& log = state->activityLog();
+    const auto& log = testing::activityLog(*state);
     ASSERT_EQ(log.size(), 150u);
     EXPECT_EQ(log.front().json()["n"], 150);
     EXPECT_EQ(log.back().json()["n"], 1) << "the first record should be gone";
@@ -65,7 +66,7 @@ TEST_F(ActivityLog, KeepsThe150NewestNewestFirst) {
 
 TEST_F(ActivityLog, RecordsCarryTypeAtAndFieldsInOrder) {
     state->recordEvent("page_error", {{"url", "http://x/"}, {"error", "boom"}});
-    EXPECT_EQ(encodeJsonText(state->activityLog().front().json()),
+    EXPECT_EQ(encodeJsonText(testing::activityLog(*state).front().json()),
               R"({"type":"page_error","at":"2025-03-04T09:05:07.000","url":"http://x/","error":"boom"})")
         << "the fake clock is 2025-03-04T09:05:07Z, the tests run in UTC";
 }
@@ -75,7 +76,7 @@ TEST_F(ActivityLog, FirstAppendCreatesFoldersAndWritesOneLinePerRecord) {
     state->recordEvent("navigation_start", {{"url", "http://127.0.0.1/login"}});
     state->recordEvent("web", {{"type", "click"}, {"title", "लीड सूची"}, {"text", "a\"b\\c\n"}});
     state->recordEvent("desktop_tracker_ready");
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
 
     const std::string text = testing::readWholeFile(logFile());
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -93,7 +94,7 @@ TEST_F(ActivityLog, LoneSurrogateFromThePageIsWrittenAsLowercaseEscape) {
     const auto message = parseJsonText(R"({"type":"click","text":"Save \uD83D"})");
     ASSERT_TRUE(message);
     state->recordEvent("web", *message);
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
     EXPECT_EQ(fileLines().at(0),
               R"({"type":"click","at":"2025-03-04T09:05:07.000","text":"Save \ud83d"})");
 }
@@ -103,7 +104,7 @@ TEST_F(ActivityLog, BurstStaysWholeAndInRecordingOrder) {
     for (int i = 0; i < kBurst; ++i) {
         state->recordEvent("web", {{"n", i}, {"pad", std::string(i % 300, 'x')}});
     }
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), kBurst + 1u);
     for (int i = 0; i < kBurst; ++i) {
@@ -115,11 +116,11 @@ TEST_F(ActivityLog, BurstStaysWholeAndInRecordingOrder) {
 
 TEST_F(ActivityLog, DeletedLogsFolderIsRecreatedByTheNextAppend) {
     state->recordEvent("web");
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
     fs::remove_all(logsFolder());
     ASSERT_FALSE(fs::exists(logsFolder()));
     state->recordEvent("web", {{"after", true}});
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
     EXPECT_EQ(fileLines().size(), 2u);
 }
 
@@ -127,7 +128,7 @@ TEST_F(ActivityLog, AppendingToAnExistingFileKeepsItsLines) {
     fs::create_directories(logsFolder());
     std::ofstream(logFile(), std::ios::binary) << "{\"type\":\"earlier_run\"}\n";
     state->recordEvent("web");
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "{\"type\":\"earlier_run\"}");
@@ -148,12 +149,12 @@ TEST_P(ActivityLogDiskFault, RecordingSurvivesAndLaterAppendsTryAgain) {
     for (int i = 0; i < 20; ++i) {
         state->recordEvent("web", {{"n", i}});
     }
-    drain(state->appendLocalLog(state->activityLog().front()));
-    EXPECT_EQ(state->activityLog().size(), 20u);
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
+    EXPECT_EQ(testing::activityLog(*state).size(), 20u);
 
     GetParam().mendIt(logsFolder(), logFile());
     state->recordEvent("web", {{"n", "after"}});
-    drain(state->appendLocalLog(state->activityLog().front()));
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
     const auto lines = fileLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(parseJsonText(lines.back()).value()["n"], "after");
@@ -187,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ActivityLog, NoApplicationSupportFolderLeavesRecordsInMemory) {
     platform.directories->folder.reset();
     state->recordEvent("web");
-    drain(state->appendLocalLog(state->activityLog().front()));
-    EXPECT_EQ(state->activityLog().size(), 1u);
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
+    EXPECT_EQ(testing::activityLog(*state).size(), 1u);
     EXPECT_FALSE(fs::exists(root / "Mivo CRM"));
 }
 
@@ -240,8 +241,8 @@ TEST_F(ActivityLog, ReadOnlyLogFileIsLeftAlone) {
     ASSERT_FALSE(std::ofstream(logFile(), std::ios::app)) << "the file must refuse this process";
 
     state->recordEvent("web");
-    drain(state->appendLocalLog(state->activityLog().front()));
-    EXPECT_EQ(state->activityLog().size(), 1u);
+    drain(state->appendLocalLog(testing::activityLog(*state).front()));
+    EXPECT_EQ(testing::activityLog(*state).size(), 1u);
     EXPECT_EQ(testing::readWholeFile(logFile()), earlier);
 }
 

@@ -1,7 +1,7 @@
 #include "window_setup_runner.h"
 
-#include "common/window_placement.h"
-#include "common/window_setup_steps.h"
+#include "window_placement.h"
+#include "window_setup_steps.h"
 
 namespace mivo::test {
 namespace {
@@ -32,12 +32,11 @@ bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) 
     if (!size || !primary || displays.empty() || !pointer) {
         return false;
     }
-    std::vector<placement::DisplayArea> areas;
+    ScreenLayout layout{displayOf(*primary), {}, *pointer};
     for (const DisplayInfo& display : displays) {
-        areas.push_back(placement::displayArea(display));
+        layout.displays.push_back(displayOf(display));
     }
-    return windowManager.SetPosition(
-        placement::centredWindowPosition(*size, placement::displayArea(*primary), areas, *pointer));
+    return windowManager.SetPosition(centredWindowPosition(*size, layout));
 }
 
 bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,

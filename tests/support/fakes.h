@@ -1,9 +1,11 @@
 #pragma once
 
-#include "desktop_crm_shell_state.h"
+#include "facilities.h"
 #include "http_client.h"
+#include "web_view_handle.h"
 
 #include <QCoroFuture>
+#include <QFuture>
 #include <QCoroTimer>
 #include <QTemporaryDir>
 
@@ -53,9 +55,12 @@ class FakeVersionProvider final : public VersionProvider {
 public:
     std::optional<AppVersionInfo> answer;  // nothing: the provider fails
     bool holdAnswer = false;               // no answer at all while set
+    int pending = 0;                       // asked, not answered yet
     QCoro::Task<AppVersionInfo> loadVersionInfo() override {
+        ++pending;
         co_await nextTurn();
         while (holdAnswer) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        --pending;
         if (!answer) throw FacilityError("no version resource");
         // A copy: co_return of a member would move out of it.
         AppVersionInfo copy = *answer;

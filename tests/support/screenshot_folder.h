@@ -5,11 +5,11 @@
 
 namespace mivo::testing {
 
-// The documentation's pictures folder, unless a run under another drawing path names its own,
-// so that runs side by side never write the same file.
+// Where a run writes its pictures: the build tree unless told otherwise, so that running the
+// tests never changes the sources; the refresh_screenshots target names docs/screenshots.
 inline QDir screenshotFolder() {
     const QString chosen = qEnvironmentVariable("MIVO_SCREENSHOT_DIR");
-    return QDir(chosen.isEmpty() ? QStringLiteral(MIVO_SCREENSHOT_DIR) : chosen);
+    return QDir(chosen.isEmpty() ? QStringLiteral("screenshots") : chosen);
 }
 
 } // namespace mivo::testing

@@ -24,9 +24,9 @@ constexpr std::array<std::string_view, 7> kIssueTypes = {
     "login", "lead", "task", "whatsapp", "attendance", "slow_app", "other"};
 
 bool hasSurroundingSpace(const std::string& text) {
-    constexpr std::string_view spaces = " \t\n\r\f\v";
+    constexpr std::string_view kSpaces = " \t\n\r\f\v";
     return !text.empty() &&
-           (spaces.find(text.front()) != spaces.npos || spaces.find(text.back()) != spaces.npos);
+           (kSpaces.find(text.front()) != kSpaces.npos || kSpaces.find(text.back()) != kSpaces.npos);
 }
 
 std::optional<std::string> stringRule(const Json& v) {

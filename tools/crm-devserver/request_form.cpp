@@ -51,12 +51,12 @@ AuthorizationState judgeAuthorization(const FormInput& input, std::string_view t
     if (values.size() > 1) {
         return AuthorizationState::Repeated;
     }
-    constexpr std::string_view scheme = "Bearer ";
+    constexpr std::string_view kScheme = "Bearer ";
     const std::string& value = values.front();
-    if (value.rfind(scheme, 0) != 0) {
+    if (value.rfind(kScheme, 0) != 0) {
         return AuthorizationState::NotBearer;
     }
-    return std::string_view(value).substr(scheme.size()) == token ? AuthorizationState::Matched
+    return std::string_view(value).substr(kScheme.size()) == token ? AuthorizationState::Matched
                                                                   : AuthorizationState::WrongToken;
 }
 

@@ -23,10 +23,10 @@ public:
     bool minimized = false;
     // Answers of isMinimized taken before `minimized`, for a window minimised meanwhile.
     std::deque<bool> minimizedAnswers;
-    QSizeF windowSize{1280, 720};
-    std::optional<Display> primary = Display{QSizeF(1920, 1080), QPointF(0, 0), QSizeF(1920, 1040)};
+    LogicalSize windowSize{1280, 720};
+    std::optional<Display> primary = Display{{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1920, 1040}};
     std::vector<Display> displays = {*primary};
-    std::optional<QPointF> pointer = QPointF(100, 100);
+    std::optional<LogicalPoint> pointer = LogicalPoint{100, 100};
 
     QCoro::Task<> ensureInitialized() override { co_await call("ensureInitialized"); }
     QCoro::Task<> waitUntilReadyToShow() override { co_await call("waitUntilReadyToShow"); }
@@ -59,18 +59,18 @@ public:
         co_await call("restore");
         minimized = false;
     }
-    QCoro::Task<QSizeF> size() override {
+    QCoro::Task<LogicalSize> size() override {
         co_await call("size");
         co_return windowSize;
     }
-    QCoro::Task<> setSize(QSizeF value) override {
+    QCoro::Task<> setSize(LogicalSize value) override {
         co_await call("setSize(" + text(value) + ")");
         windowSize = value;
     }
-    QCoro::Task<> setPosition(QPointF value) override {
+    QCoro::Task<> setPosition(LogicalPoint value) override {
         co_await call("setPosition(" + text(value) + ")");
     }
-    QCoro::Task<> setMinimumSize(QSizeF value) override {
+    QCoro::Task<> setMinimumSize(LogicalSize value) override {
         co_await call("setMinimumSize(" + text(value) + ")");
     }
     QCoro::Task<> setTitle(QString value) override {
@@ -86,16 +86,16 @@ public:
         co_await call("allDisplays");
         co_return displays;
     }
-    QCoro::Task<std::optional<QPointF>> cursorScreenPoint() override {
+    QCoro::Task<std::optional<LogicalPoint>> cursorScreenPoint() override {
         co_await call("cursorScreenPoint");
         co_return pointer;
     }
 
-    static std::string text(QSizeF size) {
-        return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString();
+    static std::string text(LogicalSize size) {
+        return QStringLiteral("%1x%2").arg(size.width).arg(size.height).toStdString();
     }
-    static std::string text(QPointF point) {
-        return QStringLiteral("%1,%2").arg(point.x()).arg(point.y()).toStdString();
+    static std::string text(LogicalPoint point) {
+        return QStringLiteral("%1,%2").arg(point.x).arg(point.y).toStdString();
     }
 
 private:

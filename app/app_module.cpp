@@ -1,0 +1,90 @@
+#include "app_module_api.h"
+
+#include "crm_web_view.h"
+#include "desktop_crm_shell_state.h"
+#include "facility_registration.h"
+#include "mivo_crm_desktop_app.h"
+#include "network_http_client.h"
+#include "qt_window_manager.h"
+#include "window_setup.h"
+
+#include "desktop_services_launcher.h"
+#include "embedded_version_provider.h"
+#include "system_platform_info.h"
+#include "xdg_directory_provider.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#define MIVO_MODULE_EXPORT __attribute__((visibility("default")))
+
+namespace mivo {
+namespace {
+
+// The module lives as long as the process; so do its facilities and window manager.
+Facilities& moduleFacilities() {
+    static Facilities facilities{
+        .versionProvider = nullptr,
+        .directoryProvider = nullptr,
+        .urlLauncher = nullptr,
+        .platformInfo = std::make_shared<SystemPlatformInfo>(),
+        .clock = std::make_shared<SystemClock>(),
+        .httpClient = std::make_shared<NetworkHttpClient>(),
+    };
+    return facilities;
+}
+
+std::unique_ptr<QtWindowManager>& moduleWindowManager() {
+    static std::unique_ptr<QtWindowManager> windowManager;
+    return windowManager;
+}
+
+QCoro::Task<> startApplication(MivoEngineContext context) {
+    auto& windowManager = moduleWindowManager();
+    windowManager = std::make_unique<QtWindowManager>(context.window);
+    co_await windowManager->ensureInitialized();
+
+    auto directories = moduleFacilities().directoryProvider;
+    auto* root = new MivoCrmDesktopApp(
+        moduleFacilities(),
+        [directories](DesktopCrmShellState& state) -> QWidget* {
+            std::optional<std::filesystem::path> storage;
+            if (directories)
+                storage = directories->applicationSupportFolder();
+            return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage);
+        },
+        context.view);
+    auto* layout = new QVBoxLayout(context.view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root);
+    // Started after the root, whose web view has sent the page request by now: Qt's window
+    // answers at once, so started first the setup would run whole before the request.
+    // Not awaited: the first frames are drawn while the window is being set up.
+    runWindowSetup(*windowManager);
+}
+
+} // namespace
+} // namespace mivo
+
+extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
+    using namespace mivo;
+    FacilityFactories factories{
+        // Qt WebEngine needs no registration: the screen creates the web view when it is
+        // first drawn.
+        .webView = [] {},
+        // Nothing to register: the web view's profile hands page notifications to the
+        // desktop's notification service itself.
+        .desktopNotifications = [] {},
+        .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },
+        .directoryProvider = [] { return std::make_shared<XdgDirectoryProvider>(); },
+        .urlLauncher = [] { return std::make_shared<DesktopServicesLauncher>(); },
+    };
+    registerFacilities(factories, moduleFacilities());
+}
+
+extern "C" MIVO_MODULE_EXPORT void mivo_app_main(const MivoEngineContext* context) {
+    if (!context || !context->view || !context->window) {
+        return;
+    }
+    mivo::startApplication(*context);
+}

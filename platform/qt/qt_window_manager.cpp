@@ -1,0 +1,162 @@
+#include "qt_window_manager.h"
+
+#include "facilities.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace mivo {
+namespace {
+
+LogicalSize logicalSize(QSize size) {
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
+LogicalPoint logicalPoint(QPoint point) {
+    return {static_cast<double>(point.x()), static_cast<double>(point.y())};
+}
+
+QSize qtSize(LogicalSize size) {
+    return QSizeF(size.width, size.height).toSize();
+}
+
+Display describe(const QScreen& screen) {
+    const QRect visible = screen.availableGeometry();
+    return Display{
+        .size = logicalSize(screen.geometry().size()),
+        .visiblePosition = logicalPoint(visible.topLeft()),
+        .visibleSize = logicalSize(visible.size()),
+    };
+}
+
+} // namespace
+
+QtWindowManager::QtWindowManager(QWidget* window) : m_window(window) {
+}
+
+QWidget& QtWindowManager::window() const {
+    if (!m_window) {
+        throw FacilityError("the window is gone");
+    }
+    return *m_window;
+}
+
+void QtWindowManager::clearState(Qt::WindowState state) {
+    QWidget& target = window();
+    target.setWindowState(target.windowState() & ~state);
+}
+
+QCoro::Task<> QtWindowManager::ensureInitialized() {
+    window();
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::waitUntilReadyToShow() {
+    // A native window to work on exists from here, shown or not.
+    window().winId();
+    co_return;
+}
+
+QCoro::Task<bool> QtWindowManager::isFullScreen() {
+    co_return window().isFullScreen();
+}
+
+QCoro::Task<> QtWindowManager::setFullScreen(bool fullScreen) {
+    if (fullScreen) {
+        window().setWindowState(window().windowState() | Qt::WindowFullScreen);
+    } else {
+        clearState(Qt::WindowFullScreen);
+    }
+    co_return;
+}
+
+QCoro::Task<bool> QtWindowManager::isMaximized() {
+    co_return window().isMaximized();
+}
+
+QCoro::Task<> QtWindowManager::unmaximize() {
+    clearState(Qt::WindowMaximized);
+    co_return;
+}
+
+QCoro::Task<bool> QtWindowManager::isMinimized() {
+    co_return window().isMinimized();
+}
+
+QCoro::Task<> QtWindowManager::restore() {
+    clearState(Qt::WindowMinimized);
+    co_return;
+}
+
+QSize QtWindowManager::frameExtent() const {
+    const QWidget& target = window();
+    return target.frameGeometry().size() - target.size();
+}
+
+QCoro::Task<LogicalSize> QtWindowManager::size() {
+    co_return logicalSize(window().frameGeometry().size());
+}
+
+QCoro::Task<> QtWindowManager::setSize(LogicalSize size) {
+    window().resize(qtSize(size) - frameExtent());
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::setPosition(LogicalPoint topLeft) {
+    window().move(QPointF(topLeft.x, topLeft.y).toPoint());
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::setMinimumSize(LogicalSize size) {
+    window().setMinimumSize(qtSize(size) - frameExtent());
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::setTitle(QString title) {
+    window().setWindowTitle(title);
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::show() {
+    QWidget& target = window();
+    target.show();
+    target.raise();
+    target.activateWindow();
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::focus() {
+    QWidget& target = window();
+    target.activateWindow();
+    // The keyboard goes to the window; a widget inside that already asked for it (the page)
+    // keeps it.
+    QWidget* inside = target.focusWidget();
+    (inside ? inside : &target)->setFocus(Qt::ActiveWindowFocusReason);
+    co_return;
+}
+
+QCoro::Task<std::optional<Display>> QtWindowManager::primaryDisplay() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        co_return std::nullopt;
+    }
+    co_return describe(*screen);
+}
+
+QCoro::Task<std::vector<Display>> QtWindowManager::allDisplays() {
+    std::vector<Display> displays;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        displays.push_back(describe(*screen));
+    }
+    co_return displays;
+}
+
+QCoro::Task<std::optional<LogicalPoint>> QtWindowManager::cursorScreenPoint() {
+    if (!QGuiApplication::primaryScreen()) {
+        co_return std::nullopt;
+    }
+    co_return logicalPoint(QCursor::pos());
+}
+
+} // namespace mivo

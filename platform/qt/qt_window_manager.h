@@ -1,0 +1,49 @@
+#pragma once
+
+#include "window_manager.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace mivo {
+
+// The window manager over a Qt top-level widget; displays from QScreen, the pointer from
+// QCursor. Qt already works in logical pixels. Sizes, like positions, are the outer window's,
+// frame included, as far as the platform has told Qt the frame's extent.
+class QtWindowManager final : public WindowManager {
+public:
+    explicit QtWindowManager(QWidget* window);
+
+    QCoro::Task<> ensureInitialized() override;
+    QCoro::Task<> waitUntilReadyToShow() override;
+
+    QCoro::Task<bool> isFullScreen() override;
+    QCoro::Task<> setFullScreen(bool fullScreen) override;
+    QCoro::Task<bool> isMaximized() override;
+    QCoro::Task<> unmaximize() override;
+    QCoro::Task<bool> isMinimized() override;
+    QCoro::Task<> restore() override;
+
+    QCoro::Task<LogicalSize> size() override;
+    QCoro::Task<> setSize(LogicalSize size) override;
+    QCoro::Task<> setPosition(LogicalPoint topLeft) override;
+    QCoro::Task<> setMinimumSize(LogicalSize size) override;
+    QCoro::Task<> setTitle(QString title) override;
+    QCoro::Task<> show() override;
+    QCoro::Task<> focus() override;
+
+    QCoro::Task<std::optional<Display>> primaryDisplay() override;
+    QCoro::Task<std::vector<Display>> allDisplays() override;
+    QCoro::Task<std::optional<LogicalPoint>> cursorScreenPoint() override;
+
+private:
+    // Throws FacilityError once the window is gone.
+    QWidget& window() const;
+    void clearState(Qt::WindowState state);
+    // How much the frame adds to the widget's own size.
+    QSize frameExtent() const;
+
+    QPointer<QWidget> m_window;
+};
+
+} // namespace mivo

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "activity_log.h"
+#include "backend_request.h"
+#include "facilities.h"
+#include "report_draft.h"
+#include "web_view_handle.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace mivo {
+
+class LogFileAppender;
+struct TokenProbe;
+
+enum class NavigationDecision { Allow, Cancel };
+enum class PermissionAction { Grant, Deny };
+
+struct PermissionResponse {
+    PermissionAction action = PermissionAction::Deny;
+    QStringList resources;
+};
+
+// The state of the one screen and the controller of the shell: owns every run-time value,
+// reacts to the web view's events and runs the user's actions. Its operations orchestrate;
+// the work is done by the subsystems they call.
+//
+// Lifetime: the controller lives as long as the application; its coroutines still hold a
+// QPointer to it and stop after any wait that outlived it (tests destroy it early).
+class DesktopCrmShellState : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopCrmShellState(Facilities facilities, QObject* parent = nullptr);
+    ~DesktopCrmShellState() override;
+
+    // Fields that the screen shows.
+    const QString& statusText() const { return m_statusText; }
+    const QString& currentUrl() const { return m_currentUrl; }
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    int progress() const { return m_progress; }
+    const std::optional<AppVersionInfo>& packageInfo() const { return m_packageInfo; }
+    QString versionLabel() const;
+
+    // The screen is torn down only when the application ends; steps that finish later
+    // leave the fields alone.
+    void detachScreen() { m_screenAttached = false; }
+
+    // The screen's way of showing the report form; without one "Report Issue" does nothing.
+    void setReportDialogPresenter(ReportDialogPresenter presenter);
+
+    QCoro::Task<> loadPackageInfo();
+    QCoro::Task<> reload();
+    QCoro::Task<> openHome();
+
+    // Web view events.
+    void handleWebViewCreated(WebViewHandle* handle);
+    void handleLoadStarted(const std::optional<QUrl>& url);
+    void handleProgress(int percent);
+    QCoro::Task<> handleLoadFinished(const std::optional<QUrl>& url);
+    // A main-frame navigation that ended without a new document.
+    void handleLoadStopped(const std::optional<QUrl>& url);
+    void handlePageError(const WebRequest& request, const QString& description);
+    void handleHttpError(const WebRequest& request, int statusCode);
+    QCoro::Task<> afterPageLoaded();
+
+    // Page policy.
+    QCoro::Task<NavigationDecision> handleNavigationRequest(const std::optional<QUrl>& url);
+    QCoro::Task<bool> handleNewWindowRequest(const std::optional<QUrl>& url);
+    QCoro::Task<PermissionResponse> handlePermissionRequest(const QUrl& origin,
+                                                            const QStringList& resources);
+    static bool shouldOpenExternally(const QUrl& url);
+    QCoro::Task<> openExternal(const QUrl& url);
+
+    // Activity log.
+    void recordEvent(const std::string& type, const OrderedJson& fields = OrderedJson::object());
+    QFuture<void> appendLocalLog(const ActivityEvent& record);
+
+    // Page bridge.
+    QCoro::Task<> injectTrackingScript();
+    QCoro::Task<> syncTokenFromPage();
+    // Both of the above in one evaluation, for the after-load sequence.
+    QCoro::Task<> injectTrackerAndSyncToken();
+    QCoro::Task<std::optional<QString>> readPageTitle();
+    OrderedJson handlePageEvent(const OrderedJson& arguments);
+
+    // Backend client.
+    QCoro::Task<> syncDesktopInstall();
+    QCoro::Task<> openReportDialog();
+    QCoro::Task<> sendReport(QString issueType, QString title, std::optional<QString> description,
+                             bool includeLogs);
+
+    // A transient message at the bottom of the window, shown by the screen; nothing before
+    // the root exists.
+    void showSnack(const QString& message);
+
+Q_SIGNALS:
+    // Emitted after every state update; the screen redraws from the fields.
+    void stateChanged();
+    // Every message given to showSnack; the screen shows it.
+    void snackRequested(const QString& message);
+
+private:
+    // What the header showed for the page on screen before a navigation began.
+    struct ShownPage {
+        QString statusText;
+        QString url;
+        int progress = 0;
+    };
+
+    // What a backend request's record carries besides its status code.
+    enum class OutcomeFields { StatusCode, StatusCodeAndOk };
+    // `type` with the status code the server answered, or `type` + "_failed" with the error.
+    void recordRequestOutcome(const std::string& type, const RequestOutcome& outcome,
+                              OutcomeFields fields);
+
+    using TokenProbeReader = QCoro::Task<std::optional<TokenProbe>> (*)(WebViewHandle&);
+    QCoro::Task<> syncTokenWith(TokenProbeReader read);
+
+    template <typename Change> void updateState(Change&& change) {
+        change();
+        Q_EMIT stateChanged();
+    }
+
+    Facilities m_facilities;
+    std::unique_ptr<LogFileAppender> m_logAppender;
+    ReportDialogPresenter m_presentReportDialog;
+    bool m_reportDialogOpen = false;
+
+protected:
+    // The run-time values: the screen reads them through the queries above; the tests read
+    // the others through a subclass of their own.
+    bool m_screenAttached = true;
+    ActivityLog m_activityLog;
+    WebViewHandle* m_webViewController = nullptr;
+    std::optional<AppVersionInfo> m_packageInfo;
+    QString m_statusText;
+    QString m_currentUrl;
+    std::optional<QString> m_apiToken;
+    std::optional<QString> m_lastError;
+    int m_progress = 0;
+    bool m_installSyncRunning = false;
+
+private:
+    std::optional<ShownPage> m_pageBeforeNavigation;
+};
+
+// A URL as recorded and reported: its encoded form, as the page's location.href gives it.
+QString urlText(const QUrl& url);
+
+// The record used when the version information cannot be read.
+AppVersionInfo fallbackVersionInfo();
+
+} // namespace mivo

@@ -1,0 +1,356 @@
+#include "web_view_fixture.h"
+
+#include "json_text.h"
+#include "shell_state_access.h"
+
+#include <algorithm>
+
+namespace mivo::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+TEST_F(WebViewTest, LoginPageLoadsWithTrackerAndProductUserAgent) {
+    EXPECT_EQ(recordedTypes(), (std::vector<std::string>{"navigation_start", "navigation_done",
+                                                         "desktop_tracker_ready"}));
+    EXPECT_EQ(recordsOfType("navigation_start").at(0)["url"], loginUrl().toString().toStdString());
+    const auto log = parseJsonText(server->control("/__control/request-log").toStdString());
+    ASSERT_TRUE(log);
+    bool sawLogin = false;
+    for (const auto& request : (*log)["requests"]) {
+        if (request["path"] == "/login") {
+            sawLogin = true;
+            EXPECT_EQ(request["user_agent"], "MivoCRMDesktop/1.0");
+        }
+    }
+    EXPECT_TRUE(sawLogin);
+}
+
+} // namespace
+} // namespace mivo::testing
+
+namespace mivo::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class SignedIn : public WebViewTest {
+protected:
+    void SetUp() override {
+        WebViewTest::SetUp();
+        if (!HasFatalFailure()) signIn();
+    }
+    Json lastRecord() const { return testing::activityLog(*state).front().json(); }
+    // Runs a click and waits for the tracker's record of it to arrive.
+    Json clickAndRecord(const QString& selector) {
+        const auto before = recordsOfType("click").size();
+        click(selector);
+        EXPECT_TRUE(waitUntil([&] { return recordsOfType("click").size() > before; }, 5000))
+            << selector.toStdString();
+        const auto clicks = recordsOfType("click");
+        return clicks.empty() ? Json() : clicks.back();
+    }
+};
+
+TEST_F(SignedIn, TokenFromTheDashboardGlobalIsStoredAndRecordedWithoutItsValue) {
+    EXPECT_TRUE(testing::hasApiToken(*state));
+    const auto sessions = recordsOfType("session");
+    ASSERT_FALSE(sessions.empty());
+    EXPECT_EQ(sessions.back()["status"], "token_detected");
+    EXPECT_EQ(sessions.back()["url"], server->url("/crm/home").toString().toStdString());
+    for (const auto& record : testing::activityLog(*state)) {
+        EXPECT_EQ(encodeJsonText(record.json()).find(kTestToken), std::string::npos);
+    }
+}
+
+// Guards against the session record overtaking the tracker's ready record now that both come
+// from one evaluation after the load.
+TEST_F(SignedIn, TrackerReadyIsRecordedBeforeTheSession) {
+    const auto types = recordedTypes();
+    const auto lastDone = std::find(types.rbegin(), types.rend(), "navigation_done");
+    ASSERT_NE(lastDone, types.rend());
+    const std::vector<std::string> afterLoad(lastDone.base(), types.end());
+    ASSERT_GE(afterLoad.size(), 2u) << ::testing::PrintToString(types);
+    EXPECT_EQ(afterLoad[0], "desktop_tracker_ready");
+    EXPECT_EQ(afterLoad[1], "session");
+}
+
+struct ClickCase {
+    const char* name;
+    const char* selector;
+    const char* text;
+    const char* id;
+};
+
+class TrackerClicks : public SignedIn, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(TrackerClicks, RecordTextHrefAndId) {
+    const Json record = clickAndRecord(GetParam().selector);
+    EXPECT_EQ(record["type"], "click");
+    EXPECT_EQ(record["text"], GetParam().text);
+    EXPECT_EQ(record["href"], "");
+    EXPECT_EQ(record["id"], GetParam().id);
+    EXPECT_EQ(record["url"], server->url("/crm/home").toString().toStdString());
+    EXPECT_TRUE(record["at"].get<std::string>().ends_with("Z")) << "the page's own UTC clock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TrackerClicks,
+    ::testing::Values(
+        ClickCase{"IconInsideButton", "#save-lead-icon", "★ Save lead", "save-lead"},
+        ClickCase{"SubmitInputValue", "#submit-follow-up", "Submit follow-up", "submit-follow-up"},
+        ClickCase{"AriaLabelOnly", "#open-filters", "Open filters", "open-filters"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignedIn, LongLabelIsTrimmedAndCutTo120) {
+    const Json record = clickAndRecord("#long-label");
+    const std::string expected =
+        evaluate("document.querySelector('#long-label').innerText.trim().slice(0, 120)");
+    ASSERT_EQ(expected.size(), 120u);
+    EXPECT_EQ(record["text"], expected);
+}
+
+// A value or aria-label padded with spaces: the trim comes before the 120 cut, or fewer than
+// 120 characters of the label would be sent.
+TEST_F(SignedIn, PaddedValueAndAriaLabelAreTrimmedBeforeTheCut) {
+    std::string label;
+    for (int i = 0; i < 200; ++i) label += static_cast<char>('A' + i % 26);
+    for (const char* selector : {"#long-value", "#long-aria"}) {
+        const Json record = clickAndRecord(QString::fromLatin1(selector));
+        EXPECT_EQ(record["text"], label.substr(0, 120)) << selector;
+    }
+}
+
+TEST_F(SignedIn, PlainTextSendsNothingAndSecondInstallAddsNoListener) {
+    const auto readyBefore = recordsOfType("desktop_tracker_ready").size();
+    const auto clicksBefore = recordsOfType("click").size();
+    testing::waitFor(state->injectTrackingScript());
+    click("#plain-text");
+    clickAndRecord("#save-lead");
+    QTest::qWait(300);
+    EXPECT_EQ(recordsOfType("desktop_tracker_ready").size(), readyBefore);
+    EXPECT_EQ(recordsOfType("click").size(), clicksBefore + 1) << "one click record for one click";
+}
+
+TEST_F(SignedIn, ScriptErrorsAndRejectionsAreRecorded) {
+    click("#throw-error");
+    click("#reject-promise");
+    ASSERT_TRUE(waitUntil([&] {
+        return !recordsOfType("js_error").empty() && !recordsOfType("promise_error").empty();
+    }));
+    const Json error = recordsOfType("js_error").back();
+    EXPECT_NE(error["message"].get<std::string>().find("Deliberate test error"), std::string::npos);
+    EXPECT_TRUE(error["line"].is_number_integer());
+    EXPECT_NE(recordsOfType("promise_error").back()["message"].get<std::string>().find(
+                  "Deliberate rejection"),
+              std::string::npos);
+}
+
+struct ExternalLinkCase {
+    const char* name;
+    const char* selector;
+    const char* url;
+};
+
+class ExternalLinks : public SignedIn, public ::testing::WithParamInterface<ExternalLinkCase> {};
+
+TEST_P(ExternalLinks, GoToTheLauncherOnceAndThePageStays) {
+    const auto recordsBefore = testing::activityLog(*state).size();
+    QStringList statuses;
+    QObject::connect(state.get(), &DesktopCrmShellState::stateChanged, state.get(),
+                     [&] { statuses << state->statusText(); });
+    click(GetParam().selector);
+    ASSERT_TRUE(waitUntil([&] { return !platform.launcher->launched.empty(); }, 5000));
+    QTest::qWait(500);
+    ASSERT_EQ(platform.launcher->launched.size(), 1u);
+    EXPECT_EQ(platform.launcher->launched[0].toString().toLower().toStdString(),
+              QString(GetParam().url).toLower().toStdString());
+    EXPECT_EQ(view->url(), server->url("/crm/home"));
+    EXPECT_EQ(state->statusText(), "Ready");
+    EXPECT_FALSE(state->lastError());
+    EXPECT_TRUE(statuses.isEmpty()) << statuses.join(", ").toStdString();
+    ASSERT_EQ(testing::activityLog(*state).size(), recordsBefore + 1) << "only the click is recorded: "
+        << encodeJsonText(testing::activityLog(*state)[0].json()) << encodeJsonText(testing::activityLog(*state)[1].json());
+    EXPECT_EQ(lastRecord()["type"], "click");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ExternalLinks,
+    ::testing::Values(ExternalLinkCase{"Tel", "#link-tel", "tel:+911234567890"},
+                      ExternalLinkCase{"Mailto", "#link-mailto", "mailto:sales@example.com"},
+                      ExternalLinkCase{"UpperCaseWhatsapp", "#link-whatsapp",
+                                       "whatsapp:+911234567890"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SignedIn, UnknownSchemeIsNeverHandedToTheSystem) {
+    click("#link-unknown-scheme");
+    QTest::qWait(800);
+    EXPECT_TRUE(platform.launcher->launched.empty());
+    EXPECT_EQ(view->url(), server->url("/crm/home"));
+    EXPECT_EQ(state->statusText(), "Ready") << state->statusText().toStdString();
+}
+
+TEST_F(SignedIn, NewWindowLoadsInPlace) {
+    click("#open-window");
+    ASSERT_TRUE(waitForReadyAt("/crm/leads"));
+    EXPECT_EQ(view->url(), server->url("/crm/leads"));
+    const auto starts = recordsOfType("navigation_start");
+    EXPECT_EQ(starts.back()["url"], server->url("/crm/leads").toString().toStdString());
+}
+
+TEST_F(SignedIn, MetaTokenOnLeadsAndTheSameTokenRecordedAgain) {
+    const auto sessionsBefore = recordsOfType("session").size();
+    testing::waitFor(view->loadRequest(server->url("/crm/leads")));
+    ASSERT_TRUE(waitForReadyAt("/crm/leads"));
+    const auto sessions = recordsOfType("session");
+    ASSERT_EQ(sessions.size(), sessionsBefore + 1);
+    EXPECT_EQ(sessions.back()["title"], "लीड सूची");
+}
+
+TEST_F(SignedIn, BlankTokenPageRecordsNoSession) {
+    const auto sessionsBefore = recordsOfType("session").size();
+    testing::waitFor(view->loadRequest(server->url("/crm/blank-token")));
+    ASSERT_TRUE(waitForReadyAt("/crm/blank-token"));
+    EXPECT_EQ(recordsOfType("session").size(), sessionsBefore);
+    EXPECT_TRUE(testing::hasApiToken(*state)) << "the earlier token stays";
+}
+
+TEST_F(WebViewTest, TokenOfAnotherOriginIsNeverTaken) {
+    QUrl foreign = server->url("/public/foreign-token");
+    foreign.setHost("localhost");
+    testing::waitFor(view->loadRequest(foreign));
+    ASSERT_TRUE(waitForReadyAt("/public/foreign-token"));
+    EXPECT_FALSE(testing::hasApiToken(*state));
+    EXPECT_TRUE(recordsOfType("session").empty());
+}
+
+TEST_F(SignedIn, HandlerCallWithTextIsAnsweredAndNotRecorded) {
+    const auto before = testing::activityLog(*state).size();
+    click("#handler-text");
+    ASSERT_TRUE(waitUntil([&] {
+        return evaluate("document.querySelector('#handler-result').textContent") != "none";
+    }));
+    EXPECT_EQ(evaluate("document.querySelector('#handler-result').textContent"),
+              R"({"ok":true})");
+    EXPECT_EQ(testing::activityLog(*state).size(), before + 1) << "only the button's click";
+}
+
+struct PermissionCase {
+    const char* name;
+    bool crmOrigin;
+    const char* expected;
+};
+
+class Permissions : public SignedIn, public ::testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(Permissions, CameraAndMicrophoneByOrigin) {
+    if (!GetParam().crmOrigin) {
+        QUrl foreign = server->url("/public/foreign-token");
+        foreign.setHost("localhost");
+        testing::waitFor(view->loadRequest(foreign));
+        ASSERT_TRUE(waitForReadyAt("/public/foreign-token"));
+    }
+    evaluate("navigator.mediaDevices.getUserMedia({audio: true, video: true})"
+             ".then(() => { window.__media = 'granted'; })"
+             ".catch(e => { window.__media = 'error: ' + e.name; }); 0");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__media || ''") != ""; }));
+    EXPECT_EQ(evaluate("window.__media"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Origins, Permissions,
+    ::testing::Values(PermissionCase{"CrmOriginGranted", true, "granted"},
+                      PermissionCase{"OtherOriginDenied", false, "error: NotAllowedError"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebViewTest, MainFrameHttpErrorAndUnreachableServer) {
+    testing::waitFor(view->loadRequest(server->url("/status/500")));
+    ASSERT_TRUE(waitForReadyAt("/status/500"));
+    EXPECT_EQ(state->lastError(), QString("Request failed with status 500."));
+    testing::waitFor(view->loadRequest(QUrl("http://127.0.0.1:9/")));
+    ASSERT_TRUE(waitUntil([&] { return state->statusText() == "Ready" && state->lastError() &&
+                                       !state->lastError()->contains("500"); }));
+    EXPECT_EQ(recordsOfType("page_error").back()["url"], "http://127.0.0.1:9/");
+}
+
+TEST_F(SignedIn, BrokenSubResourcesNeverReachTheController) {
+    testing::waitFor(view->loadRequest(server->url("/crm/broken-resources")));
+    ASSERT_TRUE(waitForReadyAt("/crm/broken-resources"));
+    EXPECT_FALSE(state->lastError());
+    EXPECT_TRUE(recordsOfType("page_error").empty());
+}
+
+} // namespace
+} // namespace mivo::testing
+
+#include <csignal>
+
+namespace mivo::testing {
+namespace {
+
+TEST_F(SignedIn, RendererThatDiesShowsTheErrorPanel) {
+    const qint64 pid = view->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }));
+    EXPECT_EQ(state->statusText(), "Page error");
+    EXPECT_FALSE(recordsOfType("page_error").empty());
+    testing::waitFor(state->reload());
+    ASSERT_TRUE(waitForReadyAt("/crm/home"))
+        << "Try Again brings the page back: " << state->currentUrl().toStdString() << " "
+        << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
+    EXPECT_FALSE(state->lastError());
+}
+
+TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
+    QTemporaryDir storage;
+    const std::filesystem::path folder = storage.path().toStdString();
+    view.reset();
+    state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
+    view->resize(1200, 900);
+    view->show();
+    ASSERT_TRUE(waitForReadyAt("/login"));
+    signIn();
+    view.reset();
+    state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
+    view->resize(1200, 900);
+    view->show();
+    ASSERT_TRUE(waitForReadyAt("/")) << "a signed-in user may be sent on from the login page";
+    testing::waitFor(view->loadRequest(server->url("/crm/home")));
+    ASSERT_TRUE(waitForReadyAt("/crm/home")) << "the session cookie was kept";
+    EXPECT_TRUE(std::filesystem::exists(folder / "webview"));
+}
+
+} // namespace
+} // namespace mivo::testing
+
+namespace mivo::testing {
+namespace {
+
+// A page that floods the handler, nests deeply and sends a huge value: the shell keeps
+// answering, and memory stays bounded by the 150 records.
+TEST_F(SignedIn, HostilePageMessagesLeaveTheShellWorking) {
+    evaluate(R"(
+        window.__replies = [];
+        for (let i = 0; i < 3000; i++) {
+            window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'flood', n: i});
+        }
+        let deep = {};
+        for (let i = 0; i < 2000; i++) deep = {d: deep};
+        window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'deep', v: deep})
+            .then(r => window.__replies.push(JSON.stringify(r)));
+        window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'huge', v: 'x'.repeat(4 << 20)})
+            .then(r => window.__replies.push(JSON.stringify(r)));
+        0)");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__replies.length") == 2; }, 60000));
+    EXPECT_EQ(evaluate("window.__replies.join(' ')"), R"({"ok":true} {"ok":true})");
+    EXPECT_EQ(testing::activityLog(*state).size(), kActivityLogLimit);
+    EXPECT_EQ(testing::activityLog(*state).front().type(), "huge");
+    EXPECT_TRUE(recordsOfType("deep").empty()) << "nesting past the limit is not taken apart";
+    EXPECT_EQ(recordsOfType("flood").back()["n"], 2999);
+}
+
+} // namespace
+} // namespace mivo::testing
