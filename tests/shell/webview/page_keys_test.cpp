@@ -53,6 +53,15 @@ protected:
         return shown ? dialog : nullptr;
     }
 
+    // A script's round trip through the page: true once its answer is back.
+    bool pageAnswers(int timeoutMs = 15000) {
+        // Shared, so that an answer after the time-out writes into nothing that is gone.
+        const auto answered = std::make_shared<bool>(false);
+        view->page()->runJavaScript(QStringLiteral("0"),
+                                    [answered](const QVariant&) { *answered = true; });
+        return waitUntil([&] { return *answered; }, timeoutMs);
+    }
+
     QString pagePath() const { return view->currentPageUrl().path(); }
     double devicePixelRatio() { return evaluate("window.devicePixelRatio").get<double>(); }
     ZoomIndicator* zoomIndicator() const { return view->findChild<ZoomIndicator*>(); }
@@ -133,7 +142,9 @@ TEST_F(PageKeys, KeysWorkAnywhereOnTheScreenButNotUnderAFormLaidOverIt) {
     const auto underForm = starts();
     press(Qt::Key_F5);
     press(Qt::Key_F, Qt::ControlModifier);
-    QTest::qWait(500);
+    // Keys are handled as they are pressed, and the engine reports a reload they asked for
+    // before it answers a script sent after them.
+    ASSERT_TRUE(pageAnswers()) << "the page never answered";
     EXPECT_EQ(starts(), underForm) << "F5 in the form reloaded the page underneath";
     EXPECT_FALSE(findBar()->isVisible()) << "Ctrl+F in the form opened the find bar underneath";
 }
@@ -155,7 +166,12 @@ TEST_F(PageKeys, MouseBackAndForwardButtonsGoOnePageEach) {
     open("/public/notifications");
     QTest::mouseClick(view->focusProxy(), Qt::BackButton, {}, QPoint(300, 300));
     ASSERT_TRUE(waitForReadyAt("/public/find-text")) << pagePath().toStdString();
-    QTest::qWait(500);
+    const auto startsAtReady = recordsOfType("navigation_start").size();
+    // A later click reaches the page after the button's press and release, so whatever the
+    // engine does with them has begun by the time the field has the focus.
+    click("#notes");
+    ASSERT_TRUE(waitUntil([&] { return evaluate("document.activeElement.id") == "notes"; }));
+    EXPECT_EQ(recordsOfType("navigation_start").size(), startsAtReady) << "a second go began";
     EXPECT_EQ(pagePath().toStdString(), "/public/find-text");
     QTest::mouseClick(view->focusProxy(), Qt::ForwardButton, {}, QPoint(300, 300));
     EXPECT_TRUE(waitForReadyAt("/public/notifications")) << pagePath().toStdString();

@@ -1,7 +1,8 @@
 #include "web_view_fixture.h"
 
-#include "test_crm_origin.h"
+#include "page_bridge.h"
 #include "shell_state_access.h"
+#include "test_crm_origin.h"
 
 #include <QTimer>
 
@@ -62,6 +63,16 @@ bool WebViewTest::waitForReadyAt(const QString& pathPrefix, int timeoutMs) {
 
 nlohmann::ordered_json WebViewTest::evaluate(const QString& script) {
     return mivo::testing::waitFor(view->evaluateScript(script));
+}
+
+bool WebViewTest::pageMessagesHandled(int timeoutMs) {
+    // Text, not a map: answered but never recorded.
+    evaluate(QStringLiteral("window.__mivoHandled = false;"
+                            " window.host_webview.callHandler('%1', 'handled?')"
+                            ".then(() => { window.__mivoHandled = true; }); 0")
+                 .arg(QLatin1String(kPageEventHandlerName)));
+    return waitUntil([&] { return evaluate(QStringLiteral("window.__mivoHandled")) == true; },
+                     timeoutMs);
 }
 
 void WebViewTest::click(const QString& selector) {

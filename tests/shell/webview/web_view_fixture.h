@@ -28,6 +28,9 @@ protected:
     // Waits for the next "Ready" after the status has left it.
     bool waitForReadyAt(const QString& pathPrefix, int timeoutMs = 15000);
     nlohmann::ordered_json evaluate(const QString& script);
+    // Sends a message through the page's bridge and waits for its answer. The bridge keeps
+    // the order, so every message the page sent before has then been handled by the shell.
+    bool pageMessagesHandled(int timeoutMs = 15000);
     // A left click with the real pointer at the middle of the element.
     void click(const QString& selector);
     void signIn();

@@ -3,6 +3,8 @@
 #include "json_text.h"
 #include "shell_state_access.h"
 
+#include <QWebEngineLoadingInfo>
+
 #include <algorithm>
 
 namespace mivo::testing {
@@ -49,6 +51,32 @@ protected:
             << selector.toStdString();
         const auto clicks = recordsOfType("click");
         return clicks.empty() ? Json() : clicks.back();
+    }
+    // Clicks a link the page does not follow and waits until it is settled: the engine
+    // reported the end of the link's load, so the navigation was decided, and the shell
+    // handled the click's record and every other message the page sent meanwhile.
+    ::testing::AssertionResult clickUnfollowedLink(const QString& selector, const QString& href) {
+        bool decided = false;
+        const auto watch =
+            QObject::connect(view->page(), &QWebEnginePage::loadingChanged, view.get(),
+                             [&](const QWebEngineLoadingInfo& info) {
+                                 if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus &&
+                                     info.url().toString().compare(href, Qt::CaseInsensitive) == 0)
+                                     decided = true;
+                             });
+        const auto clicksBefore = recordsOfType("click").size();
+        click(selector);
+        const bool ended = waitUntil([&] { return decided; }, 5000);
+        QObject::disconnect(watch);
+        if (!ended)
+            return ::testing::AssertionFailure()
+                   << "the engine never ended the load of " << href.toStdString();
+        if (!waitUntil([&] { return recordsOfType("click").size() > clicksBefore; }, 5000))
+            return ::testing::AssertionFailure()
+                   << "no click record for " << selector.toStdString();
+        if (!pageMessagesHandled())
+            return ::testing::AssertionFailure() << "the page's messages were never answered";
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -127,7 +155,8 @@ TEST_F(SignedIn, PlainTextSendsNothingAndSecondInstallAddsNoListener) {
     testing::waitFor(state->injectTrackingScript());
     click("#plain-text");
     clickAndRecord("#save-lead");
-    QTest::qWait(300);
+    // A second listener's copy of the click, or a record of the plain text, would come first.
+    ASSERT_TRUE(pageMessagesHandled());
     EXPECT_EQ(recordsOfType("desktop_tracker_ready").size(), readyBefore);
     EXPECT_EQ(recordsOfType("click").size(), clicksBefore + 1) << "one click record for one click";
 }
@@ -159,9 +188,8 @@ TEST_P(ExternalLinks, GoToTheLauncherOnceAndThePageStays) {
     QStringList statuses;
     QObject::connect(state.get(), &DesktopCrmShellState::stateChanged, state.get(),
                      [&] { statuses << state->statusText(); });
-    click(GetParam().selector);
+    ASSERT_TRUE(clickUnfollowedLink(GetParam().selector, GetParam().url));
     ASSERT_TRUE(waitUntil([&] { return !platform.launcher->launched.empty(); }, 5000));
-    QTest::qWait(500);
     ASSERT_EQ(platform.launcher->launched.size(), 1u);
     EXPECT_EQ(platform.launcher->launched[0].toString().toLower().toStdString(),
               QString(GetParam().url).toLower().toStdString());
@@ -183,8 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SignedIn, UnknownSchemeIsNeverHandedToTheSystem) {
-    click("#link-unknown-scheme");
-    QTest::qWait(800);
+    ASSERT_TRUE(clickUnfollowedLink("#link-unknown-scheme", "ms-settings:display"));
     EXPECT_TRUE(platform.launcher->launched.empty());
     EXPECT_EQ(view->url(), server->url("/crm/home"));
     EXPECT_EQ(state->statusText(), "Ready") << state->statusText().toStdString();
