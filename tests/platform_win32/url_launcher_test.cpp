@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +24,33 @@ struct ShellExecuteCall {
     DWORD thread;
 };
 
-std::vector<ShellExecuteCall> calls;
+// Filled on the launch threads and read on the test's, so only under its lock.
+class CallLog {
+public:
+    void Add(ShellExecuteCall call) {
+        const std::lock_guard lock(mutex);
+        calls.push_back(std::move(call));
+    }
+    std::vector<ShellExecuteCall> Copy() const {
+        const std::lock_guard lock(mutex);
+        return calls;
+    }
+    std::size_t size() const {
+        const std::lock_guard lock(mutex);
+        return calls.size();
+    }
+    bool empty() const { return size() == 0; }
+    void clear() {
+        const std::lock_guard lock(mutex);
+        calls.clear();
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<ShellExecuteCall> calls;
+};
+
+CallLog calls;
 BOOL answer = TRUE;
 HANDLE release = nullptr; // when set, the shell waits for it
 
@@ -34,9 +62,9 @@ BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info) {
     if (release != nullptr) {
         WaitForSingleObject(release, 10000);
     }
-    calls.push_back({info->fMask, info->hwnd, Text(info->lpVerb), Text(info->lpFile),
-                     Text(info->lpParameters), Text(info->lpDirectory), info->nShow,
-                     GetCurrentThreadId()});
+    calls.Add({info->fMask, info->hwnd, Text(info->lpVerb), Text(info->lpFile),
+               Text(info->lpParameters), Text(info->lpDirectory), info->nShow,
+               GetCurrentThreadId()});
     return answer;
 }
 
@@ -81,9 +109,10 @@ TEST_P(UrlLauncherSchemeTest, OnlyExternalSchemesReachTheShell) {
     const std::optional<Outcome> outcome = LaunchAndWait(row.uri);
     EXPECT_EQ(outcome.has_value(), row.handedOver);
     test::PumpMessages();
-    ASSERT_EQ(calls.size(), row.handedOver ? 1u : 0u);
+    const std::vector<ShellExecuteCall> made = calls.Copy();
+    ASSERT_EQ(made.size(), row.handedOver ? 1u : 0u);
     if (row.handedOver) {
-        EXPECT_EQ(calls[0].file, ToWide(row.uri));
+        EXPECT_EQ(made[0].file, ToWide(row.uri));
     }
 }
 
@@ -112,8 +141,9 @@ TEST_F(UrlLauncherTest, OpensWithTheOpenVerbOffTheUiThreadWithoutPrompts) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->opened, true);
     EXPECT_EQ(outcome->thread, GetCurrentThreadId()) << "the outcome comes back on the UI thread";
-    ASSERT_EQ(calls.size(), 1u);
-    const ShellExecuteCall& call = calls[0];
+    const std::vector<ShellExecuteCall> made = calls.Copy();
+    ASSERT_EQ(made.size(), 1u);
+    const ShellExecuteCall& call = made[0];
     EXPECT_NE(call.thread, GetCurrentThreadId());
     EXPECT_EQ(call.mask, static_cast<ULONG>(SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC));
     EXPECT_EQ(call.window, nullptr);
@@ -159,18 +189,31 @@ TEST_F(UrlLauncherTest, TheUiThreadKeepsRunningWhileTheShellWorks) {
     release = nullptr;
 }
 
+// Sets the event once the last copy of the completion holding it is destroyed.
+struct ReleaseSignal {
+    HANDLE event;
+    ~ReleaseSignal() { SetEvent(event); }
+};
+
 TEST_F(UrlLauncherTest, AnOutcomeAfterTheLauncherIsGoneIsDropped) {
     release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const HANDLE completionReleased = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     bool called = false;
     {
         UrlLauncher shortLived(RecordShellExecute);
-        ASSERT_TRUE(shortLived.Launch("tel:100", [&](bool) { called = true; }));
+        const auto signal = std::make_shared<ReleaseSignal>(completionReleased);
+        ASSERT_TRUE(shortLived.Launch("tel:100", [&called, signal](bool) { called = true; }));
     }
     SetEvent(release);
     EXPECT_TRUE(test::PumpUntil([] { return !calls.empty(); }));
-    Sleep(50);
+    // The launch lets go of the completion only once its outcome was delivered or thrown
+    // away; messages are handled meanwhile, so a delivery would have run it.
+    EXPECT_TRUE(test::PumpUntil([&] {
+        return WaitForSingleObject(completionReleased, 0) == WAIT_OBJECT_0;
+    })) << "the launch never finished with its outcome";
     test::PumpMessages();
     EXPECT_FALSE(called);
+    CloseHandle(completionReleased);
     CloseHandle(release);
     release = nullptr;
 }
