@@ -140,7 +140,14 @@ def scenario(run):
         "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip() if h.program.poll() is None
         else _exited(h), timeout=60)
     run.wait_record("navigation_done of /login", 0, navigation("navigation_done", "/login"), 60)
-    if not {"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"} & set(h.env):
+    chosen = sorted({"QT_XCB_GL_INTEGRATION", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}
+                    & set(h.env))
+    if chosen:
+        # A drawing path chosen from outside may map OpenGL on purpose.
+        settings = ", ".join(f"{name}={h.env[name]}" for name in chosen)
+        print(f"   skipped: the check that no OpenGL driver is mapped, as the drawing path is "
+              f"chosen from outside ({settings})", flush=True)
+    else:
         drivers = opengl_drivers(h.program.pid)
         expect(not drivers, f"Chromium's GPU is off, yet OpenGL drivers are loaded: {drivers}")
     x, y, w, hgt = run.window_origin()
