@@ -203,9 +203,7 @@ def scenario(run):
     wait_for("xdg-open tel:+911234567890",
              lambda: "tel:+911234567890" in h.launched())
     expect(h.launched() == ["tel:+911234567890"], f"launched {h.launched()}")
-    time.sleep(0.5)
-    expect(not any(r["type"] == "navigation_start" and r.get("url", "").startswith("tel:")
-                   for r in run.records_since(start)), "the page navigated to the tel: link")
+    tel_start = start
 
     run.step("'Report Issue': type a title and send it")
     start = run.mark()
@@ -222,6 +220,9 @@ def scenario(run):
                              lambda r: r["type"].startswith("desktop_issue_report"))
     expect(report == {**report, "type": "desktop_issue_report", "status_code": 201},
            f"issue report record: {report}")
+    # Checked once the report's record is in: everything the tel: click caused came before it.
+    expect(not any(r["type"] == "navigation_start" and r.get("url", "").startswith("tel:")
+                   for r in run.records_since(tel_start)), "the page navigated to the tel: link")
     reports = [r for r in h.control("/__control/received")["requests"]
                if r["endpoint"] == "/api/desktop/issue-reports"]
     expect(len(reports) == 1, f"{len(reports)} issue reports received, not 1")

@@ -1,6 +1,8 @@
 // Main-frame navigations that end without a new document, and addresses that need encoding.
 #include "web_view_fixture.h"
 
+#include <QSignalSpy>
+
 namespace mivo::testing {
 namespace {
 
@@ -19,6 +21,7 @@ protected:
 struct StayCase {
     const char* name;
     const char* script; // starts the navigation from the dashboard
+    bool download = false;
 };
 
 void PrintTo(const StayCase& row, std::ostream* out) {
@@ -32,6 +35,7 @@ class NavigationWithoutDocument : public PageStays,
 TEST_P(NavigationWithoutDocument, LeavesTheShownPageReadyAndRecordsNoLoad) {
     // The user cancels the save dialog of the download.
     whenSaveDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    QSignalSpy messages(state.get(), &DesktopCrmShellState::snackRequested);
     const QString shownUrl = state->currentUrl();
     const auto doneBefore = recordsOfType("navigation_done").size();
     const auto startsBefore = recordsOfType("navigation_start").size();
@@ -50,11 +54,20 @@ TEST_P(NavigationWithoutDocument, LeavesTheShownPageReadyAndRecordsNoLoad) {
     EXPECT_NE(stopped.front()["url"].get<std::string>().find(
                   QUrl(QString::fromUtf8(GetParam().name)).path().toStdString()),
               std::string::npos);
+    // The engine reports the cancelled download's end before the view goes: its profile
+    // destroyed while the engine still wound the download up crashed the engine now and then.
+    if (GetParam().download) {
+        ASSERT_TRUE(waitUntil([&] { return !messages.isEmpty(); }, 5000))
+            << "the engine never reported the download's end";
+        EXPECT_EQ(messages.first().first().toString(),
+                  QStringLiteral("leads-export.csv download cancelled"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NavigationWithoutDocument,
                          ::testing::Values(StayCase{"/files/leads-export.csv",
-                                                    "location.href = '/files/leads-export.csv'"},
+                                                    "location.href = '/files/leads-export.csv'",
+                                                    true},
                                            StayCase{"/files/no-content",
                                                     "location.href = '/files/no-content'"}),
                          [](const ::testing::TestParamInfo<StayCase>& info) {
