@@ -6,6 +6,7 @@
 #include "mivo_crm_desktop_app.h"
 #include "network_http_client.h"
 #include "qt_window_manager.h"
+#include "unity_launcher_entry.h"
 #include "window_setup.h"
 
 #include "desktop_services_launcher.h"
@@ -13,6 +14,8 @@
 #include "system_platform_info.h"
 #include "xdg_directory_provider.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -20,6 +23,14 @@
 
 namespace mivo {
 namespace {
+
+// Goes with the application, before the bus connection it is registered on; the facility
+// does not own it.
+std::shared_ptr<AppBadgeDisplay> dockEntry() {
+    auto* entry = new UnityLauncherEntry(QGuiApplication::desktopFileName(),
+                                         QDBusConnection::sessionBus(), qApp);
+    return std::shared_ptr<AppBadgeDisplay>(entry, [](AppBadgeDisplay*) {});
+}
 
 // The module lives as long as the process; so do its facilities and window manager.
 Facilities& moduleFacilities() {
@@ -30,8 +41,20 @@ Facilities& moduleFacilities() {
         .platformInfo = std::make_shared<SystemPlatformInfo>(),
         .clock = std::make_shared<SystemClock>(),
         .httpClient = std::make_shared<NetworkHttpClient>(),
+        .appBadge = dockEntry(),
     };
     return facilities;
+}
+
+// The root once it exists; a link that comes before waits for it.
+QPointer<MivoCrmDesktopApp>& moduleRoot() {
+    static QPointer<MivoCrmDesktopApp> root;
+    return root;
+}
+
+std::optional<QString>& linkBeforeRoot() {
+    static std::optional<QString> link;
+    return link;
 }
 
 std::unique_ptr<QtWindowManager>& moduleWindowManager() {
@@ -57,6 +80,10 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     auto* layout = new QVBoxLayout(context.view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root);
+    moduleRoot() = root;
+    if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
+        root->state().openLink(*link);
+    }
     // Started after the root, whose web view has sent the page request by now: Qt's window
     // answers at once, so started first the setup would run whole before the request.
     // Not awaited: the first frames are drawn while the window is being set up.
@@ -87,4 +114,16 @@ extern "C" MIVO_MODULE_EXPORT void mivo_app_main(const MivoEngineContext* contex
         return;
     }
     mivo::startApplication(*context);
+}
+
+extern "C" MIVO_MODULE_EXPORT void mivo_app_open_link(const char* link) {
+    if (!link) {
+        return;
+    }
+    const auto text = QString::fromUtf8(link);
+    if (auto* root = mivo::moduleRoot().data()) {
+        root->state().openLink(text);
+    } else {
+        mivo::linkBeforeRoot() = text;
+    }
 }

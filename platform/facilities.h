@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_badge.h"
 #include "app_version_info.h"
 
 #include <QCoroTask>
@@ -65,6 +66,7 @@ struct Facilities {
     std::shared_ptr<PlatformInfo> platformInfo;
     std::shared_ptr<Clock> clock;
     std::shared_ptr<HttpClient> httpClient;
+    std::shared_ptr<AppBadgeDisplay> appBadge;
 };
 
 } // namespace mivo

@@ -17,8 +17,12 @@ struct MivoEngineContext {
 
 using MivoRegisterFacilitiesFunction = void (*)();
 using MivoEntryPointFunction = void (*)(const MivoEngineContext*);
+// A link the program was asked to open (UTF-8): its command-line link after the entry point,
+// or one a later start handed over. Optional: an engine skips it when the module lacks it.
+using MivoOpenLinkFunction = void (*)(const char* link);
 
 inline constexpr char kMivoRegisterFacilitiesSymbol[] = "mivo_app_register_facilities";
 inline constexpr char kMivoEntryPointSymbol[] = "mivo_app_main";
+inline constexpr char kMivoOpenLinkSymbol[] = "mivo_app_open_link";
 
 } // extern "C"

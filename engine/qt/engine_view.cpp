@@ -58,6 +58,14 @@ std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWi
     return engine;
 }
 
+void EngineView::openLink(const QString& link) {
+    const auto open =
+        reinterpret_cast<MivoOpenLinkFunction>(m_module.resolve(kMivoOpenLinkSymbol));
+    if (open) {
+        open(link.toUtf8().constData());
+    }
+}
+
 // The module's widgets go with the window; the library stays loaded until the process ends,
 // since objects of its classes may still be on their way out.
 EngineView::~EngineView() = default;

@@ -22,6 +22,8 @@ public:
     ~EngineView();
 
     QWidget* view() const { return m_view; }
+    // Hands the module a link to open; nothing when the module cannot open links.
+    void openLink(const QString& link);
 
 private:
     EngineView() = default;

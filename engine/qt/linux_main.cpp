@@ -21,6 +21,18 @@ constexpr int kWindowHeight = 720;
 // that started at the same moment, or one still shutting down.
 constexpr std::chrono::seconds kInstancePatience{10};
 
+// The link the program was started with: the first argument that is no option, as the
+// desktop entry's "%u" gives it.
+QString startLink() {
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (const auto& argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            return argument;
+        }
+    }
+    return {};
+}
+
 void bringToFront(QWidget& window) {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
@@ -45,7 +57,9 @@ int main(int argc, char** argv) {
 
     // Before any web engine: two engines on one profile would share its cookies and log.
     using mivo::engine::SingleInstance;
-    auto claim = SingleInstance::claim(mivo::engine::userInstanceAddress(), kInstancePatience);
+    const QString link = startLink();
+    auto claim =
+        SingleInstance::claim(mivo::engine::userInstanceAddress(), kInstancePatience, link);
     switch (claim.outcome) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
@@ -78,6 +92,13 @@ int main(int argc, char** argv) {
     if (!engine) {
         std::cerr << "Failed to create view controller." << std::endl;
         return 1;
+    }
+    if (claim.instance) {
+        QObject::connect(claim.instance.get(), &SingleInstance::linkHandedOver, &window,
+                         [&engine](const QString& handedOver) { engine->openLink(handedOver); });
+    }
+    if (!link.isEmpty()) {
+        engine->openLink(link);
     }
     // Shown once the engine has had its first turn to draw, like the host's first frame.
     QTimer::singleShot(0, &window, [&window] {

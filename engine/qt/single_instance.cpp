@@ -14,17 +14,26 @@ namespace {
 
 constexpr char kBaseName[] = "mivo-crm-desktop";
 constexpr QByteArrayView kActivate = "activate\n";
+// "open " and the link, percent-encoded so that it is one line of ASCII. Sent after
+// "activate", which a running program of an earlier version answers all the same.
+constexpr QByteArrayView kOpenPrefix = "open ";
+// Longer lines are no link anyone clicked: the connection is dropped.
+constexpr qint64 kMaximumLineLength = 32 * 1024;
 constexpr std::chrono::milliseconds kRetryInterval{25};
 constexpr int kSocketWaitMs = 1000;
 
 // True when the running program took the request.
-bool askToActivate(const QString& serverName) {
+bool askToActivate(const QString& serverName, const QString& link) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(kSocketWaitMs)) {
         return false;
     }
-    socket.write(kActivate.data(), kActivate.size());
+    QByteArray request = kActivate.toByteArray();
+    if (!link.isEmpty()) {
+        request += kOpenPrefix.toByteArray() + link.toUtf8().toPercentEncoding() + '\n';
+    }
+    socket.write(request);
     if (!socket.waitForBytesWritten(kSocketWaitMs)) {
         return false;
     }
@@ -48,7 +57,8 @@ InstanceAddress userInstanceAddress() {
 }
 
 SingleInstance::Claim SingleInstance::claim(const InstanceAddress& address,
-                                            std::chrono::milliseconds patience) {
+                                            std::chrono::milliseconds patience,
+                                            const QString& link) {
     auto lock = std::make_unique<QLockFile>(address.lockFile);
     // Held for the program's whole run: only a dead holder makes the lock stale, never age.
     lock->setStaleLockTime(std::chrono::milliseconds::zero());
@@ -64,7 +74,7 @@ SingleInstance::Claim SingleInstance::claim(const InstanceAddress& address,
             // The folder cannot hold a lock: run without the check rather than not at all.
             return {Outcome::First, nullptr};
         }
-        if (askToActivate(address.serverName)) {
+        if (askToActivate(address.serverName, link)) {
             return {Outcome::HandedOver, nullptr};
         }
         if (deadline.hasExpired()) {
@@ -86,13 +96,34 @@ SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock) : m_lock(std::mo
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 while (socket->canReadLine()) {
-                    if (socket->readLine() == kActivate) {
-                        Q_EMIT activationRequested();
+                    const QByteArray line = socket->readLine(kMaximumLineLength + 1);
+                    if (!line.endsWith('\n')) {
+                        socket->abort();
+                        return;
                     }
+                    handleLine(line);
+                }
+                if (socket->bytesAvailable() > kMaximumLineLength) {
+                    socket->abort();
                 }
             });
         }
     });
+}
+
+void SingleInstance::handleLine(const QByteArray& line) {
+    if (line == kActivate) {
+        Q_EMIT activationRequested();
+        return;
+    }
+    if (!line.startsWith(kOpenPrefix)) {
+        return;
+    }
+    const QByteArray encoded = line.sliced(kOpenPrefix.size()).chopped(1);
+    const QString link = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded));
+    if (!link.isEmpty()) {
+        Q_EMIT linkHandedOver(link);
+    }
 }
 
 SingleInstance::~SingleInstance() {

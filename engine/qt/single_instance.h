@@ -44,17 +44,22 @@ public:
     // Takes the lock, or hands over to its holder. A lock whose holder has died is taken
     // over. `patience` bounds the wait for a holder that has the lock but is not listening
     // yet (both were started at the same moment) or any more (it is shutting down).
-    static Claim claim(const InstanceAddress& address, std::chrono::milliseconds patience);
+    // A later start hands `link`, when it has one, to the running program.
+    static Claim claim(const InstanceAddress& address, std::chrono::milliseconds patience,
+                       const QString& link = {});
 
     ~SingleInstance() override;
 
 Q_SIGNALS:
     // A later start asked for the window.
     void activationRequested();
+    // A later start handed over the link it was started with; after activationRequested.
+    void linkHandedOver(const QString& link);
 
 private:
     explicit SingleInstance(std::unique_ptr<QLockFile> lock);
     bool listen(const QString& serverName);
+    void handleLine(const QByteArray& line);
 
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;

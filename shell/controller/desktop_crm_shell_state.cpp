@@ -1,5 +1,6 @@
 #include "desktop_crm_shell_state.h"
 
+#include "app_badge_messages.h"
 #include "crm_settings.h"
 #include "local_timestamp.h"
 #include "log_file_appender.h"
@@ -104,6 +105,13 @@ void DesktopCrmShellState::handleWebViewCreated(WebViewHandle* handle) {
                                      return pageMessageReply();
                                  }
                                  return self->handlePageEvent(arguments);
+                             });
+    handle->addScriptHandler(QString::fromLatin1(kAppBadgeHandlerName),
+                             [self](const OrderedJson& arguments) -> OrderedJson {
+                                 if (!self) {
+                                     return nullptr;
+                                 }
+                                 return self->handleAppBadgeMessage(arguments);
                              });
 }
 

@@ -95,6 +95,16 @@ public:
     QCoro::Task<> sendReport(QString issueType, QString title, std::optional<QString> description,
                              bool includeLogs);
 
+    // Desktop integration.
+    // A link handed over by another program (a mivo-crm: link or a URL of the CRM): its page
+    // loads, or becomes the first page when the web view does not exist yet. Anything else
+    // is refused with a message and nothing loads.
+    QCoro::Task<> openLink(QString link);
+    // The page the web view loads first: the link given at start, else the login page.
+    QUrl takeStartPage();
+    // A page's navigator.setAppBadge or clearAppBadge; only the CRM's pages reach the dock.
+    OrderedJson handleAppBadgeMessage(const OrderedJson& arguments);
+
     // A transient message at the bottom of the window, shown by the screen; nothing before
     // the root exists.
     void showSnack(const QString& message);
@@ -148,6 +158,7 @@ protected:
 
 private:
     std::optional<ShownPage> m_pageBeforeNavigation;
+    std::optional<QUrl> m_startPage;
 };
 
 // A URL as recorded and reported: its encoded form, as the page's location.href gives it.

@@ -1,5 +1,6 @@
 #include "crm_web_view.h"
 
+#include "app_badge_messages.h"
 #include "crm_settings.h"
 #include "crm_web_page.h"
 #include "desktop_crm_shell_state.h"
@@ -10,12 +11,16 @@
 #include "page_shortcuts.h"
 #include "print_handler.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
+#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 #include <cmath>
+#include <vector>
 
 namespace mivo {
 
@@ -59,12 +64,60 @@ nlohmann::ordered_json jsonFromScriptValue(const QVariant& value) {
     }
 }
 
+namespace {
+
+void installAppBadgeScript(QWebEnginePage& page) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("mivo-app-badge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(appBadgeScript(crmOrigin()));
+    page.scripts().insert(script);
+}
+
+// Qt WebEngine writes its preferences below the application's data location as it stands
+// when the profile is made, before any storage path of ours applies. While one is made, that
+// location is the program's own folder, so nothing lands beside it.
+class DataLocationWithin {
+public:
+    explicit DataLocationWithin(const std::filesystem::path& folder)
+        : m_organization(QCoreApplication::organizationName()),
+          m_application(QCoreApplication::applicationName()) {
+        const std::filesystem::path base =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
+        const auto relative = folder.lexically_relative(base);
+        const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
+        if (base.empty() || parts.empty() || parts.size() > 2 || parts.front() == "..") {
+            return;
+        }
+        QCoreApplication::setOrganizationName(
+            parts.size() == 2 ? QString::fromStdString(parts[0].string()) : QString());
+        QCoreApplication::setApplicationName(QString::fromStdString(parts.back().string()));
+    }
+    ~DataLocationWithin() {
+        QCoreApplication::setOrganizationName(m_organization);
+        QCoreApplication::setApplicationName(m_application);
+    }
+    DataLocationWithin(const DataLocationWithin&) = delete;
+    DataLocationWithin& operator=(const DataLocationWithin&) = delete;
+
+private:
+    QString m_organization;
+    QString m_application;
+};
+
+} // namespace
+
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
     : QWebEngineView(parent) {
     if (storageFolder) {
         // A named profile keeps cookies, cache and DOM storage across runs.
-        m_profile = new QWebEngineProfile(QStringLiteral("crm"), this);
+        {
+            const DataLocationWithin ownFolder(*storageFolder);
+            m_profile = new QWebEngineProfile(QStringLiteral("crm"), this);
+        }
         const auto root = QString::fromStdString((*storageFolder / "webview").string());
         m_profile->setPersistentStoragePath(root + QStringLiteral("/storage"));
         m_profile->setCachePath(root + QStringLiteral("/cache"));
@@ -98,8 +151,10 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     installPrintHandler(*this);
     new PageShortcuts(*this, state);
 
+    installAppBadgeScript(*m_page);
+
     state.handleWebViewCreated(this);
-    load(loginUrl());
+    load(state.takeStartPage());
 }
 
 CrmWebView::~CrmWebView() {

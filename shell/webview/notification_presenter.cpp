@@ -3,6 +3,7 @@
 #include "crm_settings.h"
 #include "desktop_notifications.h"
 
+#include <QApplication>
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWidget>
@@ -27,6 +28,11 @@ NotificationPresenter::~NotificationPresenter() = default;
 void NotificationPresenter::present(std::unique_ptr<QWebEngineNotification> notification) {
     if (!isCrmOrigin(notification->origin())) {
         return;
+    }
+    // Someone working in another window still learns that the CRM wants them: the window
+    // manager marks the entry (the urgency hint) until the window is next active.
+    if (m_window && !m_window->window()->isActiveWindow()) {
+        QApplication::alert(m_window->window());
     }
     DesktopNotification shown{notification->title(), notification->message(), std::nullopt, 0};
     if (const QImage icon = notification->icon(); !icon.isNull()) {

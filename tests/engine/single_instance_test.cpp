@@ -3,6 +3,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,11 +22,13 @@ protected:
     QString lockFile() const { return m_folder.filePath("instance.lock"); }
     QString serverName() const { return m_folder.filePath("instance.socket"); }
 
-    std::unique_ptr<QProcess> start(int patienceMs = 10000) {
+    std::unique_ptr<QProcess> start(int patienceMs = 10000, const QString& link = {}) {
         auto probe = std::make_unique<QProcess>();
         probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe->start(QStringLiteral(MIVO_SINGLE_INSTANCE_PROBE),
-                     {lockFile(), serverName(), QString::number(patienceMs)});
+        QStringList arguments{lockFile(), serverName(), QString::number(patienceMs)};
+        if (!link.isNull())
+            arguments << link;
+        probe->start(QStringLiteral(MIVO_SINGLE_INSTANCE_PROBE), arguments);
         EXPECT_TRUE(probe->waitForStarted(kWaitMs));
         return probe;
     }
@@ -50,6 +55,15 @@ protected:
             }
         }
         return seen == count;
+    }
+
+    // The running first probe's next line.
+    static QString nextLine(QProcess& first) {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (!first.canReadLine() && !deadline.hasExpired()) {
+            first.waitForReadyRead(100);
+        }
+        return QString::fromUtf8(first.readLine()).trimmed();
     }
 
     static void stop(QProcess& probe) {
@@ -130,6 +144,73 @@ TEST_F(SingleInstanceTest, LiveHolderThatNeverAnswersEndsTheStartWithAFailure) {
     EXPECT_EQ(outcomeOf(*waiting).toStdString(), "unanswered");
     ASSERT_TRUE(waiting->waitForFinished(kWaitMs));
     EXPECT_EQ(waiting->exitCode(), 1);
+}
+
+struct HandedOverLink {
+    const char* name;
+    const char* link;
+};
+
+class LinkHandOver : public SingleInstanceTest,
+                     public ::testing::WithParamInterface<HandedOverLink> {};
+
+// Fault guarded against: the link of a later start lost, cut at a space or a line break, or
+// its characters changed on the way.
+TEST_P(LinkHandOver, ReachesTheRunningProgramAsItWasGiven) {
+    auto first = start();
+    ASSERT_EQ(outcomeOf(*first).toStdString(), "first");
+
+    const QString link = QString::fromUtf8(GetParam().link);
+    auto second = start(10000, link);
+    EXPECT_EQ(outcomeOf(*second).toStdString(), "handed-over");
+    ASSERT_TRUE(second->waitForFinished(kWaitMs));
+    EXPECT_EQ(second->exitCode(), 0);
+
+    EXPECT_EQ(nextLine(*first).toStdString(), "activated");
+    const auto expected = QJsonDocument(QJsonArray{link}).toJson(QJsonDocument::Compact);
+    EXPECT_EQ(nextLine(*first).toStdString(), "link " + expected.toStdString());
+    stop(*first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkHandOver,
+    ::testing::Values(HandedOverLink{"scheme", "mivo-crm://leads/4711?tab=notes#call"},
+                      HandedOverLink{"spaces_and_line_break", "mivo-crm://notes/a b\nopen x"},
+                      HandedOverLink{"non_ascii", "mivo-crm://kunden/M\xc3\xbcller%20GmbH"},
+                      HandedOverLink{"percent_signs", "https://crm.example.com/?q=100%25%zz"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded against: a client of the socket that sends no end of line grows the running
+// program's memory without bound, or a malformed request takes it down.
+TEST_F(SingleInstanceTest, EndlessOrMalformedRequestsAreDroppedAndLaterStartsStillServed) {
+    auto first = start();
+    ASSERT_EQ(outcomeOf(*first).toStdString(), "first");
+
+    QLocalSocket endless;
+    endless.connectToServer(serverName());
+    ASSERT_TRUE(endless.waitForConnected(kWaitMs));
+    const QByteArray chunk(64 * 1024, 'x');
+    for (int i = 0; i < 16 && endless.state() == QLocalSocket::ConnectedState; ++i) {
+        endless.write(chunk);
+        endless.waitForBytesWritten(kWaitMs);
+    }
+    if (endless.state() == QLocalSocket::ConnectedState) {
+        EXPECT_TRUE(endless.waitForDisconnected(kWaitMs)) << "an endless line was kept";
+    }
+
+    QLocalSocket malformed;
+    malformed.connectToServer(serverName());
+    ASSERT_TRUE(malformed.waitForConnected(kWaitMs));
+    malformed.write("open \nopen\nhello\nactivate now\n");
+    ASSERT_TRUE(malformed.waitForBytesWritten(kWaitMs));
+    malformed.disconnectFromServer();
+
+    auto later = start(10000, QStringLiteral("mivo-crm://leads/1"));
+    EXPECT_EQ(outcomeOf(*later).toStdString(), "handed-over");
+    EXPECT_EQ(nextLine(*first).toStdString(), "activated") << "a malformed line was taken";
+    EXPECT_EQ(nextLine(*first).toStdString(), "link [\"mivo-crm://leads/1\"]");
+    EXPECT_EQ(first->state(), QProcess::Running);
+    stop(*first);
 }
 
 } // namespace
