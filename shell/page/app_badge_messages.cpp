@@ -41,10 +41,14 @@ std::optional<AppBadge> appBadgeFromMessage(const OrderedJson& arguments) {
     if (call.size() == 1 && call.contains("mark") && call["mark"] == true) {
         return AppBadge{.kind = AppBadge::Kind::Mark};
     }
-    if (call.size() != 1 || !call.contains("count") || !call["count"].is_number_unsigned()) {
+    if (call.size() != 1 || !call.contains("count")) {
         return std::nullopt;
     }
-    const auto count = call["count"].get<std::uint64_t>();
+    const auto& value = call["count"];
+    if (!value.is_number_integer() || (!value.is_number_unsigned() && value.get<std::int64_t>() < 0)) {
+        return std::nullopt;
+    }
+    const auto count = value.get<std::uint64_t>();
     if (count > kLargestCount) {
         return std::nullopt;
     }

@@ -1,7 +1,7 @@
-// Runs at document creation in the page's own world. The engine has no Badging API: CRM pages
-// get navigator.setAppBadge and clearAppBadge, and the shell shows the badge on the dock.
+// Runs at document creation in the page's own world. The engine's Badging API reaches no dock:
+// CRM pages get navigator.setAppBadge and clearAppBadge of the shell, which shows the badge.
 (function (crmOrigin, handlerName) {
-    if (location.origin !== crmOrigin || 'setAppBadge' in Navigator.prototype) {
+    if (location.origin !== crmOrigin) {
         return;
     }
     function send(badge) {

@@ -101,6 +101,13 @@ public:
     std::chrono::system_clock::time_point now() const override { return time; }
 };
 
+// The dock's entry: every badge it was asked to show, in order.
+class FakeAppBadge final : public AppBadgeDisplay {
+public:
+    std::vector<AppBadge> shown;
+    void showBadge(const AppBadge& badge) override { shown.push_back(badge); }
+};
+
 // A scripted web view: answers each script with what the test set, and records calls.
 class FakeWebView final : public WebViewHandle {
 public:
@@ -140,9 +147,10 @@ struct FakePlatform {
     std::shared_ptr<FakePlatformInfo> platformInfo = std::make_shared<FakePlatformInfo>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<HttpClient> http;
+    std::shared_ptr<FakeAppBadge> badge = std::make_shared<FakeAppBadge>();
 
     Facilities facilities() const {
-        return Facilities{version, directories, launcher, platformInfo, clock, http};
+        return Facilities{version, directories, launcher, platformInfo, clock, http, badge};
     }
 };
 
