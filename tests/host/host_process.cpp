@@ -116,7 +116,14 @@ bool WaitUntil(const std::function<bool()>& done) {
         if (GetTickCount64() > deadline) {
             return false;
         }
-        Sleep(10);
+        // Handles this thread's messages meanwhile: a window of the test may be asked to give
+        // up the foreground.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
     }
     return true;
 }

@@ -27,18 +27,38 @@ bool InForeground(HWND window) {
     return GetForegroundWindow() == window && !IsIconic(window);
 }
 
-// A holder whose window is shown and then minimised, so that coming forward can be seen.
-struct MinimisedHolder {
+enum class Behind {
+    Minimised, // restoring it is needed
+    Covered,   // a window of the test is in the foreground
+};
+
+// A holder whose window is shown and then sent back, so that coming forward can be seen.
+struct HolderInBackground {
     RunningHost process;
     HWND window = nullptr;
+    HWND cover = nullptr;
 
-    MinimisedHolder() {
+    explicit HolderInBackground(Behind behind = Behind::Minimised) {
         window = process.WaitForShownWindow();
-        if (window != nullptr) {
+        if (window == nullptr) {
+            return;
+        }
+        if (behind == Behind::Minimised) {
             ShowWindow(window, SW_MINIMIZE);
             WaitUntil([&] { return IsIconic(window) != FALSE; });
+            return;
+        }
+        cover = CreateWindowExW(0, L"STATIC", L"cover", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                                300, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(cover);
+        WaitUntil([&] { return GetForegroundWindow() == cover; });
+    }
+    ~HolderInBackground() {
+        if (cover != nullptr) {
+            DestroyWindow(cover);
         }
     }
+    bool InBackground() const { return IsIconic(window) || GetForegroundWindow() != window; }
 };
 
 // --- The hand-over message ---------------------------------------------------------------
@@ -137,6 +157,7 @@ TEST(LinkArgumentTest, TheFirstLinkAmongTheArgumentsIsHandedOver) {
 struct SecondStartRow {
     const char* name;
     std::wstring arguments;
+    Behind behind;
     Values links; // what the holder's engine is given
 };
 
@@ -148,9 +169,9 @@ class SecondStartTest : public testing::TestWithParam<SecondStartRow> {};
 
 TEST_P(SecondStartTest, EndsWithZeroAndTheHolderComesForwardWithTheLink) {
     const SecondStartRow& row = GetParam();
-    MinimisedHolder holder;
+    HolderInBackground holder(row.behind);
     ASSERT_NE(holder.window, nullptr) << holder.process.Output();
-    ASSERT_TRUE(IsIconic(holder.window));
+    ASSERT_TRUE(holder.InBackground());
 
     HostLaunch second;
     second.arguments = row.arguments;
@@ -181,11 +202,15 @@ TEST_P(SecondStartTest, EndsWithZeroAndTheHolderComesForwardWithTheLink) {
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, SecondStartTest,
-    testing::Values(SecondStartRow{"plain", L"", {}},
-                    SecondStartRow{"link", L"mivo-crm://leads/4711", {kLeadLink}},
-                    SecondStartRow{"linkAfterOtherArguments",
-                                   L"--verbose \"mivo-crm://leads/4711?q=two words\"",
-                                   {"mivo-crm://leads/4711?q=two words"}}),
+    testing::Values(
+        SecondStartRow{"plainToMinimised", L"", Behind::Minimised, {}},
+        SecondStartRow{"plainToCovered", L"", Behind::Covered, {}},
+        SecondStartRow{"linkToMinimised", L"mivo-crm://leads/4711", Behind::Minimised, {kLeadLink}},
+        SecondStartRow{"linkToCovered", L"mivo-crm://leads/4711", Behind::Covered, {kLeadLink}},
+        SecondStartRow{"linkAfterOtherArguments",
+                       L"--verbose \"mivo-crm://leads/4711?q=two words\"",
+                       Behind::Minimised,
+                       {"mivo-crm://leads/4711?q=two words"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstStartTest, TheLinkIsAnEntryPointArgument) {
@@ -248,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, DeadHolderTest,
 // --- What the holder refuses -------------------------------------------------------------
 
 TEST(HandOverCheckTest, MalformedAndOversizedHandOversAreRefusedAndTheHolderGoesOn) {
-    MinimisedHolder holder;
+    HolderInBackground holder;
     ASSERT_NE(holder.window, nullptr) << holder.process.Output();
     const std::wstring pipe = Names().pipe;
 
@@ -278,7 +303,7 @@ TEST(HandOverCheckTest, MalformedAndOversizedHandOversAreRefusedAndTheHolderGoes
 }
 
 TEST(HandOverCheckTest, AClientThatSaysNothingDoesNotKeepTheNextOneOut) {
-    MinimisedHolder holder;
+    HolderInBackground holder;
     ASSERT_NE(holder.window, nullptr) << holder.process.Output();
     const std::wstring pipe = Names().pipe;
     HANDLE silent = CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
