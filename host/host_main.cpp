@@ -39,15 +39,20 @@ int RunHost() {
     std::unique_ptr<SingleInstance> instance;
     if (std::optional<InstanceNames> names = UserInstanceNames()) {
         std::optional<std::string> handOver = ComposeHandOver(FirstLinkArgument(arguments));
-        if (!handOver) {
-            PrintError("The link is too long or not valid text; only the window is brought "
-                       "forward.\n");
+        // A link that cannot be carried still gets the window forward; a first start passes
+        // it on as an argument like any other.
+        const bool linkDropped = !handOver;
+        if (linkDropped) {
             handOver = ComposeHandOver(std::nullopt);
         }
         SingleInstance::Claim claim =
             SingleInstance::ClaimInstance(*names, *handOver, kInstancePatienceMilliseconds);
         switch (claim.outcome) {
         case SingleInstance::Outcome::HandedOver:
+            if (linkDropped) {
+                PrintError("The link is too long or not valid text; only the window was brought "
+                           "forward.\n");
+            }
             return 0;
         case SingleInstance::Outcome::Refused:
             PrintError("Mivo CRM is already running and refused the link.\n");

@@ -91,7 +91,7 @@ public:
     UserOnlySecurity(const UserOnlySecurity&) = delete;
     UserOnlySecurity& operator=(const UserOnlySecurity&) = delete;
 
-    // Null without a descriptor; then nothing is created.
+    // Null without a descriptor: the objects then get the process's default security.
     SECURITY_ATTRIBUTES* Attributes() { return descriptor != nullptr ? &attributes : nullptr; }
 
 private:

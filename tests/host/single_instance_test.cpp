@@ -159,6 +159,7 @@ struct SecondStartRow {
     std::wstring arguments;
     Behind behind;
     Values links; // what the holder's engine is given
+    std::string output = "";
 };
 
 void PrintTo(const SecondStartRow& row, std::ostream* out) {
@@ -180,7 +181,7 @@ TEST_P(SecondStartTest, EndsWithZeroAndTheHolderComesForwardWithTheLink) {
 
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.output, row.output);
     EXPECT_FALSE(run.windowShown);
     EXPECT_TRUE(run.received.empty()) << "the second start created an engine";
 
@@ -210,7 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
         SecondStartRow{"linkAfterOtherArguments",
                        L"--verbose \"mivo-crm://leads/4711?q=two words\"",
                        Behind::Minimised,
-                       {"mivo-crm://leads/4711?q=two words"}}),
+                       {"mivo-crm://leads/4711?q=two words"}},
+        // stderr is in text mode: the line end is CR LF.
+        SecondStartRow{"linkTooLong",
+                       L"mivo-crm://leads/" + std::wstring(host::kMaxHandOverLinkBytes, L'7'),
+                       Behind::Minimised,
+                       {},
+                       "The link is too long or not valid text; only the window was brought "
+                       "forward.\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FirstStartTest, TheLinkIsAnEntryPointArgument) {
