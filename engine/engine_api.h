@@ -88,6 +88,11 @@ MivoEngineHandleTopLevelWindowMessage(mivo::engine::ViewControllerRef controller
 
 MIVO_ENGINE_API void MivoEngineReloadSystemFonts(mivo::engine::EngineRef engine);
 
+// A link a later start of the program was given (such as mivo-crm://leads/4711), as the raw
+// argument text in UTF-8; the application module decides where it leads. The host has already
+// brought its window forward.
+MIVO_ENGINE_API void MivoEngineOpenLink(mivo::engine::EngineRef engine, const char* utf8Link);
+
 // 96 means 100 %.
 MIVO_ENGINE_API UINT MivoEngineGetDpiForMonitor(HMONITOR monitor);
 

@@ -69,4 +69,10 @@ void EngineViewController::ReloadSystemFonts() {
     }
 }
 
+void EngineViewController::OpenLink(const std::string& utf8Link) {
+    if (engine != nullptr) {
+        MivoEngineOpenLink(engine, utf8Link.c_str());
+    }
+}
+
 } // namespace mivo::host

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <optional>
+#include <string>
 
 namespace mivo::host {
 
@@ -29,6 +30,7 @@ public:
     std::optional<LRESULT> HandleTopLevelWindowProc(HWND hwnd, UINT message, WPARAM wparam,
                                                     LPARAM lparam);
     void ReloadSystemFonts();
+    void OpenLink(const std::string& utf8Link);
 
 private:
     engine::EngineRef engine = nullptr;

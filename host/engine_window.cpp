@@ -35,6 +35,16 @@ bool EngineWindow::AfterCreate() {
     return true;
 }
 
+bool EngineWindow::TakeHandOver(const std::optional<std::string>& link) {
+    if (viewController == nullptr || !BringForward()) {
+        return false;
+    }
+    if (link) {
+        viewController->OpenLink(*link);
+    }
+    return true;
+}
+
 void EngineWindow::BeforeDestroy() {
     if (viewController != nullptr) {
         // Cleared first: while the engine shuts down, messages still pass through HandleMessage.

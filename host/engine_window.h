@@ -5,6 +5,8 @@
 #include "win32_window.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace mivo::host {
 
@@ -14,6 +16,10 @@ class EngineWindow : public Win32Window {
 public:
     explicit EngineWindow(const engine::EngineProject& project);
     ~EngineWindow() override;
+
+    // What a later start handed over: the window comes forward, then the engine gets the link.
+    // False once the window or the engine is gone.
+    bool TakeHandOver(const std::optional<std::string>& link);
 
 protected:
     LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;

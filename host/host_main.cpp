@@ -4,34 +4,95 @@
 #include "debug_console.h"
 #include "engine_project.h"
 #include "engine_window.h"
+#include "executable_path.h"
+#include "single_instance.h"
+#include "url_scheme_registration.h"
 
 #include <windows.h>
 
 #include <objbase.h>
 
+#include <cstdio>
+
 namespace mivo::host {
+namespace {
+
+// How long a start waits for a running program that holds the mutex but does not answer: one
+// that started at the same moment, or one still shutting down.
+constexpr DWORD kInstancePatienceMilliseconds = 10000;
+
+void PrintError(const char* text) {
+    std::fputs(text, stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
 
 int RunHost() {
     // Started from a console, diagnostics go there; under a debugger without one, to a new one.
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
         OpenDebugConsole();
     }
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::vector<std::string> arguments = CollectArguments();
 
+    // Before any engine: two engines on one profile would share its cookies and log.
+    std::unique_ptr<SingleInstance> instance;
+    if (std::optional<InstanceNames> names = UserInstanceNames()) {
+        std::optional<std::string> handOver = ComposeHandOver(FirstLinkArgument(arguments));
+        // A link that cannot be carried still gets the window forward; a first start passes
+        // it on as an argument like any other.
+        const bool linkDropped = !handOver;
+        if (linkDropped) {
+            handOver = ComposeHandOver(std::nullopt);
+        }
+        SingleInstance::Claim claim =
+            SingleInstance::ClaimInstance(*names, *handOver, kInstancePatienceMilliseconds);
+        switch (claim.outcome) {
+        case SingleInstance::Outcome::HandedOver:
+            if (linkDropped) {
+                PrintError("The link is too long or not valid text; only the window was brought "
+                           "forward.\n");
+            }
+            return 0;
+        case SingleInstance::Outcome::Refused:
+            PrintError("Mivo CRM is already running and refused the link.\n");
+            return 1;
+        case SingleInstance::Outcome::Unanswered:
+            PrintError("Mivo CRM is already running but does not answer.\n");
+            return 1;
+        case SingleInstance::Outcome::First:
+            break;
+        }
+        instance = std::move(claim.instance);
+    }
+    if (std::optional<std::wstring> executable = win32::RunningExecutablePath()) {
+        // A failure leaves links unregistered; the program itself runs as before.
+        RegisterUrlScheme(*executable);
+    }
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     engine::EngineProject project(engine::kProjectFolderName);
-    project.entryPointArguments = CollectArguments();
+    project.entryPointArguments = std::move(arguments);
 
     EngineWindow window(project);
     if (!window.Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720})) {
+        CoUninitialize();
         return 1;
     }
     window.SetQuitWhenClosed(true);
+    if (instance != nullptr) {
+        instance->Listen([&window](const std::optional<std::string>& link) {
+            return window.TakeHandOver(link);
+        });
+    }
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    // Before the window object goes: the listener calls into it.
+    instance.reset();
     CoUninitialize();
     return 0;
 }

@@ -105,6 +105,20 @@ bool Win32Window::ShowNormal() {
     return ShowWindow(windowHandle, SW_SHOWNORMAL) != 0;
 }
 
+bool Win32Window::BringForward() {
+    if (windowHandle == nullptr) {
+        return false;
+    }
+    if (IsIconic(windowHandle)) {
+        ShowWindow(windowHandle, SW_RESTORE);
+    }
+    // A window not shown yet shows itself (and comes forward) on the engine's first frame.
+    if (IsWindowVisible(windowHandle)) {
+        SetForegroundWindow(windowHandle);
+    }
+    return true;
+}
+
 void Win32Window::AttachContent(HWND content) {
     contentHandle = content;
     SetParent(content, windowHandle);

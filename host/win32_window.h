@@ -31,6 +31,9 @@ public:
     bool Open(const std::wstring& title, const Point& origin, const Size& size);
     void Teardown();
     bool ShowNormal();
+    // Restores a minimised window and puts a shown one in the foreground. False without a
+    // window.
+    bool BringForward();
     void AttachContent(HWND content);
     void SetQuitWhenClosed(bool quitWhenClosed);
     RECT ClientRect();

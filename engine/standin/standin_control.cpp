@@ -22,6 +22,7 @@ void Reset() {
     current.registeredHalves.clear();
     current.lastProperties.reset();
     current.lastViewControllerSize = {};
+    current.openedLinks.clear();
 }
 
 const Counters& GetCounters() {
@@ -86,6 +87,10 @@ SIZE LastViewControllerSize() {
 
 bool EngineRunning() {
     return !GetState().liveControllers.empty();
+}
+
+const std::vector<OpenedLink>& OpenedLinks() {
+    return GetState().openedLinks;
 }
 
 HWND ViewWindow() {

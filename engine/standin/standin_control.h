@@ -4,7 +4,8 @@
 // can steer a separate MivoCRM.exe that was given the stand-in as its engine:
 //   MIVO_STANDIN_FAIL=engine | view-controller   make that creation fail
 //   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there,
-//                                                and the title of the process's console
+//                                                the title of the process's console, and a
+//                                                line for each link the host passes on later
 #pragma once
 
 #include <windows.h>
@@ -54,6 +55,11 @@ struct HalfRegistration {
     std::string registrarName; // the name the registrar it got was requested under
 };
 
+struct OpenedLink {
+    std::string link;
+    bool windowInForeground = false; // the top-level window's state at the call
+};
+
 // Returns true and sets *result to consume a message of the top-level window.
 using MessageConsumer = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT* result)>;
 
@@ -85,5 +91,7 @@ MIVO_STANDIN_API std::optional<ReceivedProperties> LastProperties();
 MIVO_STANDIN_API SIZE LastViewControllerSize();
 MIVO_STANDIN_API bool EngineRunning();
 MIVO_STANDIN_API HWND ViewWindow();
+// The links MivoEngineOpenLink was given, in order.
+MIVO_STANDIN_API const std::vector<OpenedLink>& OpenedLinks();
 
 } // namespace mivo::engine::standin

@@ -81,6 +81,21 @@ void WriteReport(const standin::ReceivedProperties& properties) {
     std::fclose(file);
 }
 
+// Appended, so that a test reading the report sees each link once its line is complete.
+void ReportOpenedLink(const standin::OpenedLink& opened) {
+    std::wstring path = EnvironmentValue(L"MIVO_STANDIN_REPORT");
+    if (path.empty()) {
+        return;
+    }
+    FILE* file = _wfopen(path.c_str(), L"ab");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "link=%s\nforeground=%s\n", Hex(opened.link).c_str(),
+                 Hex(opened.windowInForeground ? "yes" : "no").c_str());
+    std::fclose(file);
+}
+
 } // namespace
 } // namespace mivo::engine
 
@@ -206,6 +221,18 @@ bool MivoEngineHandleTopLevelWindowMessage(ViewControllerRef controller, HWND wi
 
 void MivoEngineReloadSystemFonts(EngineRef) {
     ++standin::GetState().counters.fontReloads;
+}
+
+void MivoEngineOpenLink(EngineRef engine, const char* utf8Link) {
+    standin::OpenedLink opened{utf8Link};
+    ViewController* controller = engine->controller;
+    if (controller != nullptr) {
+        HWND topLevel = GetAncestor(controller->view.window, GA_ROOT);
+        opened.windowInForeground =
+            topLevel != nullptr && GetForegroundWindow() == topLevel && !IsIconic(topLevel);
+    }
+    standin::GetState().openedLinks.push_back(opened);
+    ReportOpenedLink(opened);
 }
 
 UINT MivoEngineGetDpiForMonitor(HMONITOR monitor) {

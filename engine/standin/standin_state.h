@@ -60,6 +60,7 @@ struct State {
     std::optional<ReceivedProperties> lastProperties;
     SIZE lastViewControllerSize{};
     std::vector<ViewController*> liveControllers;
+    std::vector<OpenedLink> openedLinks;
 };
 
 State& GetState();

@@ -110,6 +110,106 @@ bool DebugUntilExit(HANDLE process) {
 
 } // namespace
 
+bool WaitUntil(const std::function<bool()>& done) {
+    ULONGLONG deadline = GetTickCount64() + kTimeoutMilliseconds;
+    while (!done()) {
+        if (GetTickCount64() > deadline) {
+            return false;
+        }
+        // Handles this thread's messages meanwhile: a window of the test may be asked to give
+        // up the foreground.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+RunningHost::RunningHost(const HostLaunch& launch)
+    : outputPath(TemporaryFile(L"out")), reportPath(TemporaryFile(L"rep")) {
+    HostLaunch withReport = launch;
+    withReport.environment.emplace_back(L"MIVO_STANDIN_REPORT", reportPath);
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE output =
+        CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    const std::wstring executable = StandInHostExecutablePath();
+    std::wstring commandLine = L"\"" + executable + L"\"";
+    if (!launch.arguments.empty()) {
+        commandLine += L" " + launch.arguments;
+    }
+    std::wstring environment = EnvironmentBlock(withReport);
+    if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                        &process)) {
+        process = {};
+    }
+    CloseHandle(output);
+}
+
+RunningHost::~RunningHost() {
+    if (Started()) {
+        Kill();
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    DeleteFileW(outputPath.c_str());
+    DeleteFileW(reportPath.c_str());
+}
+
+HWND RunningHost::WaitForShownWindow() {
+    ShownWindow search{process.dwProcessId};
+    WaitUntil([&] {
+        EnumWindows(FindShownHostWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
+    });
+    return search.found;
+}
+
+HostReport RunningHost::Report() const {
+    return ParseReport(ReadWholeFile(reportPath));
+}
+
+bool RunningHost::WaitForReport(const std::function<bool(const HostReport&)>& done) const {
+    bool reached = false;
+    WaitUntil([&] {
+        reached = done(Report());
+        return reached || WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
+    });
+    return reached;
+}
+
+std::optional<DWORD> RunningHost::Close() {
+    ShownWindow search{process.dwProcessId};
+    EnumWindows(FindShownHostWindow, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) {
+        PostMessageW(search.found, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) != WAIT_OBJECT_0) {
+        return std::nullopt;
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    return exitCode;
+}
+
+void RunningHost::Kill() {
+    TerminateProcess(process.hProcess, 255);
+    WaitForSingleObject(process.hProcess, kTimeoutMilliseconds);
+}
+
+std::string RunningHost::Output() const {
+    return ReadWholeFile(outputPath);
+}
+
 std::wstring HostExecutablePath() {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,5 +36,39 @@ struct HostRun {
 std::wstring HostExecutablePath();
 std::wstring StandInHostExecutablePath();
 HostRun RunHostExecutable(const HostLaunch& launch);
+
+using HostReport = std::map<std::string, std::vector<std::string>>;
+
+// The stand-in host as a process that keeps running while the test goes on; killed at the end
+// when it is still there.
+class RunningHost {
+public:
+    explicit RunningHost(const HostLaunch& launch = {});
+    ~RunningHost();
+    RunningHost(const RunningHost&) = delete;
+    RunningHost& operator=(const RunningHost&) = delete;
+
+    bool Started() const { return process.hProcess != nullptr; }
+    DWORD ProcessId() const { return process.dwProcessId; }
+    // Its visible host window, waited for; null when none shows while it runs.
+    HWND WaitForShownWindow();
+    // What the stand-in engine wrote so far.
+    HostReport Report() const;
+    // Waits until the report satisfies done; false when the process ends or never gets there.
+    bool WaitForReport(const std::function<bool(const HostReport&)>& done) const;
+    // Closes its window as the user would; the exit code, or nothing when it does not end.
+    std::optional<DWORD> Close();
+    // Ends it at once, as a crash would.
+    void Kill();
+    std::string Output() const;
+
+private:
+    PROCESS_INFORMATION process{};
+    std::wstring outputPath;
+    std::wstring reportPath;
+};
+
+// Waits until done() holds; false when it does not within the test's bound.
+bool WaitUntil(const std::function<bool()>& done);
 
 } // namespace mivo::test
