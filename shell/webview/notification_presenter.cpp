@@ -30,8 +30,9 @@ void NotificationPresenter::present(std::unique_ptr<QWebEngineNotification> noti
         return;
     }
     // Someone working in another window still learns that the CRM wants them: the window
-    // manager marks the entry (the urgency hint) until the window is next active.
-    if (m_window && !m_window->window()->isActiveWindow()) {
+    // manager marks the entry (the urgency hint) until the window is next active. Qt leaves
+    // an active window that is not minimised alone.
+    if (m_window) {
         QApplication::alert(m_window->window());
     }
     DesktopNotification shown{notification->title(), notification->message(), std::nullopt, 0};

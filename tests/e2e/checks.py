@@ -102,3 +102,24 @@ def check_token_nowhere(h, token):
         expect(record["authorization"] == "matched", f"authorization {record['authorization']}")
         expect("[token]" not in record["body"], "a request body carried the token")
     print(f"   the token is only in the Authorization headers ({len(records)} requests, all matched)")
+
+
+def check_own_folder_only(h):
+    """Everything the program stored lies in its own data folder: nothing beside it in the
+    data, configuration and cache folders or the home folder. The run's own files (the
+    desktop entry, the scheme's default handler, the window manager's log) are left out."""
+    own = os.path.join("data", "Mivo CRM", "Mivo CRM Desktop")
+    the_runs_own = {os.path.join("data", "applications"), os.path.join("config", "mimeapps.list"),
+                    os.path.join("cache", "openbox")}
+    stray = []
+    for top in ("data", "config", "cache", "home"):
+        for folder, folders, files in os.walk(os.path.join(h.work, top)):
+            for name in folders + files:
+                path = os.path.relpath(os.path.join(folder, name), h.work)
+                if path in the_runs_own or any(path.startswith(p + os.sep) for p in the_runs_own):
+                    continue
+                if path == own or path.startswith(own + os.sep) or own.startswith(path + os.sep):
+                    continue
+                stray.append(path)
+    expect(not stray, f"stored outside the program's own folder: {sorted(stray)[:20]}")
+    print("   everything stored lies in", own)

@@ -1,5 +1,9 @@
 """End-to-end steps for what every desktop window of a web app offers: refresh and history
-keys, find, zoom, page notifications and one running program. Real input only."""
+keys, find, zoom, page notifications and one running program; and the steps of being part of
+the desktop: attention from the window manager, links from other programs. Real input only."""
+import os
+import re
+import subprocess
 import time
 
 from checks import expect, navigation
@@ -78,6 +82,7 @@ def notification_click(run):
     run.wait_record("the notifications page", start,
                     navigation("navigation_done", "/public/notifications"))
     run.click_page("#notify")
+    expect(not _demands_attention(run), "a notification in the active window asked for attention")
     bubble = wait_for("the notification's bubble", lambda: h.xdotool(
         "search", "--onlyvisible", "--class", "Dunst", check=False).split())[0]
     _wait_page(run, "/public/notifications", "the page told of the show",
@@ -120,3 +125,82 @@ def second_start(run):
     time.sleep(1)
     expect(not any(r["type"] == "navigation_start" for r in run.records_since(start)),
            "the second start loaded a page of its own")
+
+
+def _demands_attention(run):
+    state = run.h.run(["xprop", "-id", run.window, "_NET_WM_STATE", "WM_HINTS"], check=False)
+    return "_NET_WM_STATE_DEMANDS_ATTENTION" in state or "urgency hint" in state.lower()
+
+
+def attention_when_away(run):
+    h = run.h
+    run.step("a notification while the user works in another window asks for attention")
+    start = run.mark()
+    run.click_page("#link-notifications")
+    run.wait_record("the notifications page", start,
+                    navigation("navigation_done", "/public/notifications"))
+    other = h._spawn(["xmessage", "-geometry", "+40+40", "Another program"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    other_window = wait_for("the other program's window", lambda: h.xdotool(
+        "search", "--onlyvisible", "--class", "Xmessage", check=False).split())[0]
+    h.xdotool("windowactivate", "--sync", other_window)
+    wait_for("the page without the keyboard", lambda: _page(
+        run, "/public/notifications", "document.hasFocus()") is False)
+    _page(run, "/public/notifications", "notify('away', 'Deal won', 'Acme signed', false); 0")
+    _wait_page(run, "/public/notifications", "the page told of the show",
+               "document.getElementById('shown').textContent", "1")
+    wait_for("the window manager told of the wish for attention",
+             lambda: _demands_attention(run))
+    other.kill()
+    other.wait()
+    h.xdotool("windowactivate", "--sync", run.window)
+    wait_for("the window active again", lambda: _active_is(run, run.window))
+    wait_for("the wish for attention gone once the window is active",
+             lambda: not _demands_attention(run))
+    start = run.mark()
+    h.xdotool("key", "alt+Left")
+    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+
+
+def _install_desktop_entry(run, entry_file):
+    """The packaged desktop entry, its program the built one, as the scheme's default handler
+    in the run's own XDG folders."""
+    h = run.h
+    with open(entry_file) as packaged:
+        entry = packaged.read()
+    expect(re.search(r"^MimeType=.*x-scheme-handler/mivo-crm;", entry, re.M),
+           "the desktop entry does not claim mivo-crm: links")
+    expect(re.search(r"^Exec=mivo-crm-desktop %u$", entry, re.M),
+           "the desktop entry does not pass the link on")
+    program = os.path.join(h.build_dir, "bin", "MivoCRM")
+    entry = re.sub(r"^Exec=.*$", f"Exec={program} %u", entry, flags=re.M)
+    applications = os.path.join(h.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "mivo-crm-desktop.desktop"), "w") as installed:
+        installed.write(entry)
+    h.run(["xdg-mime", "default", "mivo-crm-desktop.desktop", "x-scheme-handler/mivo-crm"])
+    handler = h.run(["xdg-mime", "query", "default", "x-scheme-handler/mivo-crm"]).strip()
+    expect(handler == "mivo-crm-desktop.desktop", f"mivo-crm: links go to {handler!r}")
+
+
+def link_from_another_program(run, entry_file):
+    h = run.h
+    run.step("a mivo-crm: link opened by another program loads in the running window")
+    _install_desktop_entry(run, entry_file)
+    h.xdotool("windowminimize", "--sync", run.window)
+    wait_for("the window minimised", lambda: not h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+    start = run.mark()
+    h.run(["gio", "open", "mivo-crm://crm/leads?from=mail#notes"])
+    record = run.wait_record("the link's page loaded", start,
+                             navigation("navigation_done", "/crm/leads"))
+    expect(record["url"] == h.origin + "/crm/leads?from=mail#notes",
+           f"the link loaded {record['url']}")
+    wait_for("the window visible and active again", lambda: h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
+        and _active_is(run, run.window))
+    windows = h.xdotool("search", "--onlyvisible", "--name", "^Mivo CRM$").split()
+    expect(windows == [run.window], f"visible 'Mivo CRM' windows: {windows}")
+    start = run.mark()
+    h.xdotool("key", "alt+Left")
+    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))

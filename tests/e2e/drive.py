@@ -16,7 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools  # noqa: E402
 import desktop_features  # noqa: E402
 from checks import (check_log_lines, check_log_story, check_server_records,  # noqa: E402
-                    check_token_nowhere, expect, navigation)
+                    check_own_folder_only, check_token_nowhere, expect,
+                    navigation)
 from harness import Failure, Harness, wait_for  # noqa: E402
 
 PORT = 8765  # the origin compiled into the program
@@ -24,6 +25,8 @@ TOKEN = "e2e-secret-token-4f9c2a71"
 HEADER_HEIGHT = 60
 USER = "asha.e2e"
 REPORT_TITLE = "Lead page freezes on save"
+ENTRY_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                          "mivo-crm-desktop.desktop")
 
 
 def free_port():
@@ -242,6 +245,8 @@ def scenario(run):
     desktop_features.find_and_zoom(run)
     desktop_features.notification_click(run)
     desktop_features.second_start(run)
+    desktop_features.attention_when_away(run)
+    desktop_features.link_from_another_program(run, ENTRY_FILE)
 
     run.step("go to Leads in the page, then 'Open CRM' and 'Refresh'")
     start = run.mark()
@@ -294,7 +299,7 @@ def main():
         return 2
     build_dir = os.path.abspath(sys.argv[1])
     for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon",
-                 "dbus-send", "dunst"):
+                 "dbus-send", "dunst", "gio", "xdg-mime"):
         if not shutil.which(tool):
             print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
             return 1
@@ -324,6 +329,7 @@ def main():
         check_log_story(h)
         check_server_records(h)
         check_token_nowhere(h, TOKEN)
+        check_own_folder_only(h)
     except Failure as failure:
         print(f"FAILED: {failure}", file=sys.stderr)
         try:
