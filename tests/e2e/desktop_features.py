@@ -204,3 +204,26 @@ def link_from_another_program(run, entry_file):
     start = run.mark()
     h.xdotool("key", "alt+Left")
     run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+
+
+def dock_badge(run):
+    h = run.h
+    run.step("a CRM page's badge reaches the dock over the session bus")
+    monitor_out = os.path.join(h.work, "launcher-entry.log")
+    with open(monitor_out, "w") as out:
+        monitor = h._spawn(["dbus-monitor", "--session",
+                            "type='signal',interface='com.canonical.Unity.LauncherEntry'"],
+                           stdout=out, stderr=subprocess.DEVNULL)
+    def heard():
+        with open(monitor_out) as log:
+            return log.read()
+    wait_for("the bus monitor listening", lambda: "NameAcquired" in heard())
+    _page(run, "/crm/home", "navigator.setAppBadge(3); 0")
+    wait_for("the count on the dock's entry", lambda: re.search(
+        r'member=Update.*?string "application://mivo-crm-desktop\.desktop".*?'
+        r'string "count"\s+variant\s+int64 3', heard(), re.S))
+    _page(run, "/crm/home", "navigator.clearAppBadge(); 0")
+    wait_for("the count gone from the dock's entry", lambda: re.search(
+        r'string "count-visible"\s+variant\s+boolean false', heard()))
+    monitor.kill()
+    monitor.wait()

@@ -246,6 +246,7 @@ def scenario(run):
     desktop_features.notification_click(run)
     desktop_features.second_start(run)
     desktop_features.attention_when_away(run)
+    desktop_features.dock_badge(run)
     desktop_features.link_from_another_program(run, ENTRY_FILE)
 
     run.step("go to Leads in the page, then 'Open CRM' and 'Refresh'")
@@ -299,7 +300,8 @@ def main():
         return 2
     build_dir = os.path.abspath(sys.argv[1])
     for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon",
-                 "dbus-send", "dunst", "gio", "xdg-mime"):
+                 "dbus-send", "dbus-monitor", "dunst", "gio", "xdg-mime",
+                 "xmessage"):
         if not shutil.which(tool):
             print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
             return 1
