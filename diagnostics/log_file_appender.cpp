@@ -45,8 +45,15 @@ LogFileAppender::LogFileAppender(FolderLookup applicationSupportFolder, LogFileL
     });
 }
 
-// A batch still being written keeps its own copies and finishes without this object.
-LogFileAppender::~LogFileAppender() = default;
+// The program is ending (its window closed, a logout): the lines still waiting are written
+// before it does, after the batch on its way, so that they keep their order.
+LogFileAppender::~LogFileAppender() {
+    m_watcher.waitForFinished();
+    if (m_queued) {
+        appendLinesToLogFile(m_folderLookup, m_queued->lines, m_limits);
+        m_queued->done.finish();
+    }
+}
 
 QFuture<void> LogFileAppender::append(std::string line) {
     const std::size_t queued = m_queued ? m_queued->bytes : 0;

@@ -4,6 +4,7 @@
 #include "engine_view.h"
 #include "scene_graph_choice.h"
 #include "single_instance.h"
+#include "termination_signals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -99,6 +100,15 @@ int main(int argc, char** argv) {
     }
     if (!link.isEmpty()) {
         engine->openLink(link);
+    }
+    // Logout, shutdown and Ctrl+C close the window as the user would, and the exit is 0.
+    // Quit too: before the window shows, closing it would not end the loop.
+    if (auto* terminations = mivo::engine::TerminationSignals::install(&application)) {
+        QObject::connect(terminations, &mivo::engine::TerminationSignals::received, &window,
+                         [&window] {
+                             window.close();
+                             QCoreApplication::exit(0);
+                         });
     }
     // Shown once the engine has had its first turn to draw, like the host's first frame.
     QTimer::singleShot(0, &window, [&window] {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 
 #include <csignal>
 #include <cstring>
@@ -97,6 +98,20 @@ TEST_F(LogFileWriter, FullFileBecomesTheOlderGenerationAndTheOldestGoes) {
     EXPECT_EQ(numbersIn(logFile()), (std::vector<int>{27, 28, 29, 30, 31, 32, 33, 34}));
     EXPECT_EQ(std::distance(fs::directory_iterator(logsFolder()), fs::directory_iterator()), 2)
         << "one older generation only";
+}
+
+// Fault guarded against: the lines still waiting when the program ends (its window closed, a
+// logout) lost with the writer.
+TEST_F(LogFileWriter, LinesStillWaitingAreWrittenWhenTheWriterGoes) {
+    constexpr int kLines = 300;
+    {
+        LogFileAppender ending(lookup());
+        for (int n = 0; n < kLines; ++n)
+            ending.append(numberedLine(n, 100));
+    }
+    std::vector<int> expected(kLines);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(numbersIn(logFile()), expected);
 }
 
 // Fault guarded against: lines piling up in memory without bound while the disk stalls.

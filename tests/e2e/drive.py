@@ -7,6 +7,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socket
 import sys
 import tempfile
@@ -287,6 +288,46 @@ def scenario(run):
     h.xdotool("key", "alt+F4")
     code = h.program.wait(timeout=30)
     expect(code == 0, f"the program exited with code {code}")
+
+    ended_by_the_desktop(run)
+
+
+def sign_in(run):
+    start = run.mark()
+    run.click_page("#user")
+    run.type_text(USER)
+    run.click_page("#password")
+    run.type_text("not-checked")
+    run.click_page("#sign-in")
+    run.wait_record("navigation_done of /crm/home", start,
+                    navigation("navigation_done", "/crm/home"))
+    return start
+
+
+def ended_by_the_desktop(run):
+    h = run.h
+    run.step("a logout ends the program (SIGTERM) right after a sign-in: it exits 0, and the "
+             "next start is still signed in with the last records in the log")
+    run.window = None
+    start = run.mark()
+    h.start_program(run.devtools_port)
+    run.wait_record("the sign-in page", start, navigation("navigation_done", "/login"))
+    signed_in = sign_in(run)
+    h.program.send_signal(signal.SIGTERM)
+    code = h.program.wait(timeout=30)
+    expect(code == 0, f"the program ended by SIGTERM exited with code {code}")
+    kinds = [r["type"] for r in run.records_since(signed_in)]
+    expect("navigation_done" in kinds, f"the sign-in's records are not in the log: {kinds}")
+
+    run.step("the next morning: still signed in; Ctrl+C in its terminal (SIGINT) ends it too")
+    run.window = None
+    start = run.mark()
+    h.start_program(run.devtools_port)
+    run.wait_record("the dashboard without signing in again", start,
+                    navigation("navigation_done", "/crm/home"))
+    h.program.send_signal(signal.SIGINT)
+    code = h.program.wait(timeout=30)
+    expect(code == 0, f"the program ended by SIGINT exited with code {code}")
 
 
 def _exited(h):
