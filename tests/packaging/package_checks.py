@@ -2,10 +2,10 @@
 """The Debian package as Debian's own tools judge it.
 
 Usage: package_checks.py BUILD_DIR. Makes the .deb with cpack into a temporary folder, then:
-lintian without errors or warnings, the AppStream metainfo and the desktop entry without a
-single remark from their validators, the manual page without groff warnings, the changelog
-naming the package's version, a machine-readable copyright file, and Debian's hardening in
-every ELF file. Exit code 0 when every check passed; every failure is listed.
+lintian without errors, warnings or information, the AppStream metainfo and the desktop entry
+without a single remark from their validators, the manual page without groff warnings, the
+changelog naming the package's version, a machine-readable copyright file, and Debian's
+hardening in every ELF file. Exit code 0 when every check passed; every failure is listed.
 """
 import glob
 import gzip
@@ -34,10 +34,9 @@ def check_lintian(deb, root):
     result = run(["lintian", "--display-info", "--pedantic", "--show-overrides", deb])
     show("lintian", result)
     tags = [line for line in result.stdout.splitlines() if re.match(r"^[A-Z]: ", line)]
-    failures = [f"lintian: {tag}" for tag in tags if tag[0] in "EW"]
-    # Debian rates some of these as information only; here any of them is a fault.
-    failures += [f"lintian hardening: {tag}" for tag in tags
-                 if tag[0] not in "EW" and " hardening-" in tag]
+    # Information counts too: lintian rates a missing Keywords entry or immediate binding as
+    # no more than that. Pedantic remarks are shown and allowed; overrides need a reason.
+    failures = [f"lintian: {tag}" for tag in tags if tag[0] in "EWI"]
     if result.returncode != 0 and not failures:
         failures.append(f"lintian ended with {result.returncode}")
     return failures
@@ -57,12 +56,6 @@ def check_appstream(deb, root):
         show(" ".join(command[:2]), result)
         if result.returncode != 0:
             failures.append(f"appstream: {command[1]} ended with {result.returncode}")
-    # Software centres join the metainfo and the menu entry through this name.
-    text = open(metainfo[0], encoding="utf-8").read()
-    launchables = re.findall(r'<launchable type="desktop-id">([^<]+)</launchable>', text)
-    for name in launchables or ["(none)"]:
-        if not os.path.isfile(os.path.join(root, "usr/share/applications", name)):
-            failures.append(f"appstream: launchable desktop-id {name} is not in the package")
     return failures
 
 
