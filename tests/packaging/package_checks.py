@@ -4,7 +4,7 @@
 Usage: package_checks.py BUILD_DIR. Makes the .deb with cpack into a temporary folder, then:
 lintian without errors, warnings or information, the AppStream metainfo and the desktop entry
 without a single remark from their validators, the manual page without groff warnings, the
-changelog naming the package's version, a machine-readable copyright file, and Debian's
+changelog and the metainfo naming the package's version, a machine-readable copyright file, and Debian's
 hardening in every ELF file. Exit code 0 when every check passed; every failure is listed.
 """
 import glob
@@ -14,6 +14,7 @@ import re
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 
 DOC = "usr/share/doc/mivo-crm-desktop"
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
@@ -56,6 +57,12 @@ def check_appstream(deb, root):
         show(" ".join(command[:2]), result)
         if result.returncode != 0:
             failures.append(f"appstream: {command[1]} ended with {result.returncode}")
+    # Software centres show the newest release as the version on offer.
+    releases = [r.get("version") for r in ElementTree.parse(metainfo[0]).iter("release")]
+    upstream = run(["dpkg-deb", "-f", deb, "Version"]).stdout.strip().rsplit("-", 1)[0]
+    print(f"--- metainfo releases {releases}, the package's upstream version {upstream!r}")
+    if not releases or releases[0] != upstream:
+        failures.append(f"appstream: newest release is {releases[:1]}, not {upstream}")
     return failures
 
 
