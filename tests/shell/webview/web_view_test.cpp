@@ -1,6 +1,7 @@
 #include "web_view_fixture.h"
 
 #include "json_text.h"
+#include "log_file_reading.h"
 #include "shell_state_access.h"
 
 #include <QWebEngineLoadingInfo>
@@ -340,6 +341,12 @@ TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
     ASSERT_TRUE(waitForReadyAt("/login"));
     signIn();
     view.reset();
+    // A program that has ended has its cookies on disk; in one process the engine writes them
+    // a moment after the profile goes, and a profile made before would read none.
+    const auto cookies = folder / "webview" / "storage" / "Cookies";
+    ASSERT_TRUE(waitUntil([&] {
+        return testing::readWholeFile(cookies).find("mivo_session") != std::string::npos;
+    })) << "the session cookie never reached the disk";
     state = std::make_unique<DesktopCrmShellState>(platform.facilities());
     view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
     view->resize(1200, 900);
