@@ -28,7 +28,7 @@ namespace {
 // does not own it.
 std::shared_ptr<AppBadgeDisplay> dockEntry() {
     auto* entry = new UnityLauncherEntry(QGuiApplication::desktopFileName(),
-                                         QDBusConnection::sessionBus(), qApp);
+                                         &QDBusConnection::sessionBus, qApp);
     return std::shared_ptr<AppBadgeDisplay>(entry, [](AppBadgeDisplay*) {});
 }
 

@@ -12,19 +12,22 @@ QVariantMap launcherEntryProperties(const AppBadge& badge) {
     };
 }
 
-UnityLauncherEntry::UnityLauncherEntry(const QString& desktopFileName, QDBusConnection bus,
+UnityLauncherEntry::UnityLauncherEntry(const QString& desktopFileName, BusConnector connectBus,
                                        QObject* parent)
     : QObject(parent),
-      m_bus(std::move(bus)),
+      m_connectBus(std::move(connectBus)),
       m_appUri(QStringLiteral("application://") + desktopFileName + QStringLiteral(".desktop")),
-      m_properties(launcherEntryProperties({})) {
-    if (m_bus.isConnected()) {
-        m_bus.registerObject(QString::fromLatin1(kObjectPath), this,
-                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
-    }
-}
+      m_properties(launcherEntryProperties({})) {}
 
 void UnityLauncherEntry::showBadge(const AppBadge& badge) {
+    if (!m_bus) {
+        m_bus = m_connectBus();
+        if (m_bus->isConnected()) {
+            m_bus->registerObject(QString::fromLatin1(kObjectPath), this,
+                                  QDBusConnection::ExportAllSlots |
+                                      QDBusConnection::ExportAllSignals);
+        }
+    }
     m_properties = launcherEntryProperties(badge);
     Q_EMIT Update(m_appUri, m_properties);
 }

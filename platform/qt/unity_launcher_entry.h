@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QVariantMap>
 
+#include <functional>
+#include <optional>
+
 namespace mivo {
 
 // The badge on the dock's entry through the launcher API that GNOME's and KDE's docks read
@@ -15,8 +18,11 @@ class UnityLauncherEntry : public QObject, public AppBadgeDisplay {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.Unity.LauncherEntry")
 public:
-    // `desktopFileName` names the desktop entry without ".desktop", as the docks know it.
-    UnityLauncherEntry(const QString& desktopFileName, QDBusConnection bus,
+    using BusConnector = std::function<QDBusConnection()>;
+
+    // `desktopFileName` names the desktop entry without ".desktop", as the docks know it. The
+    // bus is first reached with the first badge, not at start.
+    UnityLauncherEntry(const QString& desktopFileName, BusConnector connectBus,
                        QObject* parent = nullptr);
 
     void showBadge(const AppBadge& badge) override;
@@ -31,7 +37,8 @@ Q_SIGNALS:
     void Update(const QString& appUri, const QVariantMap& properties);
 
 private:
-    QDBusConnection m_bus;
+    BusConnector m_connectBus;
+    std::optional<QDBusConnection> m_bus;
     QString m_appUri;
     QVariantMap m_properties;
 };

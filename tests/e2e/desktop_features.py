@@ -65,13 +65,31 @@ def find_and_zoom(run):
     _wait_zoom(run, "/public/find-text", 100)
 
     run.step("Alt+Left goes back to the dashboard")
-    start = run.mark()
-    h.xdotool("key", "alt+Left")
-    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+    _back_to_the_dashboard(run)
 
 
 def _active_is(run, window):
     return run.h.xdotool("getactivewindow", check=False).strip() == window
+
+
+def _minimise(run):
+    h = run.h
+    h.xdotool("windowminimize", "--sync", run.window)
+    wait_for("the window minimised", lambda: not h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+
+
+def _wait_until_forward_again(run):
+    h = run.h
+    wait_for("the window visible and active again", lambda: h.xdotool(
+        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
+        and _active_is(run, run.window))
+
+
+def _back_to_the_dashboard(run):
+    start = run.mark()
+    run.h.xdotool("key", "alt+Left")
+    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
 
 
 def notification_click(run):
@@ -88,9 +106,7 @@ def notification_click(run):
     _wait_page(run, "/public/notifications", "the page told of the show",
                "document.getElementById('shown').textContent", "1")
     h.screenshot("08-notification")
-    h.xdotool("windowminimize", "--sync", run.window)
-    wait_for("the window minimised", lambda: not h.xdotool(
-        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+    _minimise(run)
     info = h.run(["xwininfo", "-id", bubble])
     def field(name):
         return int(info.split(name + ":")[1].split()[0])
@@ -98,28 +114,20 @@ def notification_click(run):
                   field("Absolute upper-left Y") + field("Height") // 2))
     _wait_page(run, "/public/notifications", "the page's onclick",
                "document.getElementById('clicked').textContent", "New lead assigned")
-    wait_for("the window visible and active again", lambda: h.xdotool(
-        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
-        and _active_is(run, run.window))
+    _wait_until_forward_again(run)
 
-    start = run.mark()
-    h.xdotool("key", "alt+Left")
-    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+    _back_to_the_dashboard(run)
 
 
 def second_start(run):
     h = run.h
     run.step("a second start raises the running window and ends with 0")
-    h.xdotool("windowminimize", "--sync", run.window)
-    wait_for("the window minimised", lambda: not h.xdotool(
-        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+    _minimise(run)
     start = run.mark()
     again = h.start_again(run.devtools_port + 1)
     code = again.wait(timeout=30)
     expect(code == 0, f"the second start ended with {code}")
-    wait_for("the window visible and active again", lambda: h.xdotool(
-        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
-        and _active_is(run, run.window))
+    _wait_until_forward_again(run)
     windows = h.xdotool("search", "--onlyvisible", "--name", "^Mivo CRM$").split()
     expect(windows == [run.window], f"visible 'Mivo CRM' windows: {windows}")
     time.sleep(1)
@@ -157,9 +165,7 @@ def attention_when_away(run):
     wait_for("the window active again", lambda: _active_is(run, run.window))
     wait_for("the wish for attention gone once the window is active",
              lambda: not _demands_attention(run))
-    start = run.mark()
-    h.xdotool("key", "alt+Left")
-    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+    _back_to_the_dashboard(run)
 
 
 def _install_desktop_entry(run, entry_file):
@@ -187,23 +193,17 @@ def link_from_another_program(run, entry_file):
     h = run.h
     run.step("a mivo-crm: link opened by another program loads in the running window")
     _install_desktop_entry(run, entry_file)
-    h.xdotool("windowminimize", "--sync", run.window)
-    wait_for("the window minimised", lambda: not h.xdotool(
-        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip())
+    _minimise(run)
     start = run.mark()
     h.run(["gio", "open", "mivo-crm://crm/leads?from=mail#notes"])
     record = run.wait_record("the link's page loaded", start,
                              navigation("navigation_done", "/crm/leads"))
     expect(record["url"] == h.origin + "/crm/leads?from=mail#notes",
            f"the link loaded {record['url']}")
-    wait_for("the window visible and active again", lambda: h.xdotool(
-        "search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).strip()
-        and _active_is(run, run.window))
+    _wait_until_forward_again(run)
     windows = h.xdotool("search", "--onlyvisible", "--name", "^Mivo CRM$").split()
     expect(windows == [run.window], f"visible 'Mivo CRM' windows: {windows}")
-    start = run.mark()
-    h.xdotool("key", "alt+Left")
-    run.wait_record("back on /crm/home", start, navigation("navigation_done", "/crm/home"))
+    _back_to_the_dashboard(run)
 
 
 def dock_badge(run):

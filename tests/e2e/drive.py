@@ -161,14 +161,7 @@ def scenario(run):
     h.screenshot("01-login")
 
     run.step("sign in with pointer and keyboard")
-    start = run.mark()
-    run.click_page("#user")
-    run.type_text(USER)
-    run.click_page("#password")
-    run.type_text("not-checked")
-    run.click_page("#sign-in")
-    run.wait_record("navigation_done of /crm/home", start,
-                    navigation("navigation_done", "/crm/home"))
+    start = sign_in(run)
 
     run.step("'Ready': the token is found and the installation registered")
     run.wait_record("the token detected", start,

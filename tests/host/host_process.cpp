@@ -11,19 +11,12 @@ namespace {
 
 constexpr DWORD kTimeoutMilliseconds = 20000;
 
-std::wstring TemporaryFile(const wchar_t* prefix) {
-    wchar_t folder[MAX_PATH];
-    wchar_t file[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, prefix, 0, file);
-    return file;
-}
-
-std::string ReadWholeFile(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+std::wstring CommandLine(const std::wstring& executable, const HostLaunch& launch) {
+    std::wstring commandLine = L"\"" + executable + L"\"";
+    if (!launch.arguments.empty()) {
+        commandLine += L" " + launch.arguments;
+    }
+    return commandLine;
 }
 
 std::string FromHex(const std::string& hex) {
@@ -110,6 +103,36 @@ bool DebugUntilExit(HANDLE process) {
 
 } // namespace
 
+std::wstring TemporaryFile(const wchar_t* prefix) {
+    wchar_t folder[MAX_PATH];
+    wchar_t file[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    GetTempFileNameW(folder, prefix, 0, file);
+    return file;
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+HANDLE CreateInheritableOutput(const std::wstring& path) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+STARTUPINFOW StartupWritingTo(HANDLE output) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    return startup;
+}
+
 bool WaitUntil(const std::function<bool()>& done) {
     ULONGLONG deadline = GetTickCount64() + kTimeoutMilliseconds;
     while (!done()) {
@@ -132,20 +155,10 @@ RunningHost::RunningHost(const HostLaunch& launch)
     : outputPath(TemporaryFile(L"out")), reportPath(TemporaryFile(L"rep")) {
     HostLaunch withReport = launch;
     withReport.environment.emplace_back(L"MIVO_STANDIN_REPORT", reportPath);
-    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-    HANDLE output =
-        CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
+    HANDLE output = CreateInheritableOutput(outputPath);
+    STARTUPINFOW startup = StartupWritingTo(output);
     const std::wstring executable = StandInHostExecutablePath();
-    std::wstring commandLine = L"\"" + executable + L"\"";
-    if (!launch.arguments.empty()) {
-        commandLine += L" " + launch.arguments;
-    }
+    std::wstring commandLine = CommandLine(executable, launch);
     std::wstring environment = EnvironmentBlock(withReport);
     if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
@@ -229,21 +242,11 @@ HostRun RunHostExecutable(const HostLaunch& launch) {
     HostLaunch withReport = launch;
     withReport.environment.emplace_back(L"MIVO_STANDIN_REPORT", reportPath);
 
-    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-    HANDLE output =
-        CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
+    HANDLE output = CreateInheritableOutput(outputPath);
+    STARTUPINFOW startup = StartupWritingTo(output);
 
     const std::wstring executable = StandInHostExecutablePath();
-    std::wstring commandLine = L"\"" + executable + L"\"";
-    if (!launch.arguments.empty()) {
-        commandLine += L" " + launch.arguments;
-    }
+    std::wstring commandLine = CommandLine(executable, launch);
     std::wstring environment = EnvironmentBlock(withReport);
     PROCESS_INFORMATION process{};
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;

@@ -68,6 +68,15 @@ private:
     std::wstring reportPath;
 };
 
+// A new empty file in the temporary folder, and a whole file's bytes.
+std::wstring TemporaryFile(const wchar_t* prefix);
+std::string ReadWholeFile(const std::wstring& path);
+
+// A file a child process inherits as its standard output and error, and the start-up
+// information that hands it over.
+HANDLE CreateInheritableOutput(const std::wstring& path);
+STARTUPINFOW StartupWritingTo(HANDLE output);
+
 // Waits until done() holds; false when it does not within the test's bound.
 bool WaitUntil(const std::function<bool()>& done);
 

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -146,18 +144,9 @@ struct RegRun {
 };
 
 RegRun RunReg(const std::wstring& arguments) {
-    wchar_t folder[MAX_PATH];
-    wchar_t path[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    GetTempFileNameW(folder, L"reg", 0, path);
-    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-    HANDLE output = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
+    const std::wstring path = TemporaryFile(L"reg");
+    HANDLE output = CreateInheritableOutput(path);
+    STARTUPINFOW startup = StartupWritingTo(output);
     std::wstring commandLine = L"reg.exe " + arguments;
     PROCESS_INFORMATION process{};
     RegRun run;
@@ -169,12 +158,8 @@ RegRun RunReg(const std::wstring& arguments) {
         CloseHandle(process.hProcess);
     }
     CloseHandle(output);
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    run.output = content.str();
-    in.close();
-    DeleteFileW(path);
+    run.output = ReadWholeFile(path);
+    DeleteFileW(path.c_str());
     return run;
 }
 

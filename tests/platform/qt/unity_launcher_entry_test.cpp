@@ -85,7 +85,7 @@ class LauncherEntryBadge : public LauncherEntryTest,
 
 TEST_P(LauncherEntryBadge, ReachesTheDockAsTheLauncherApiSpeaksIt) {
     const auto& c = GetParam();
-    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), *program);
+    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] { return *program; });
     entry.showBadge(c.badge);
     ASSERT_TRUE(waitForUpdates(1)) << "no Update signal on the bus";
     const auto& update = dock.updates.front();
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A dock that starts after the badge was set asks for it.
 TEST_F(LauncherEntryTest, QueryAnswersTheLastBadge) {
-    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), *program);
+    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] { return *program; });
     entry.showBadge({AppBadge::Kind::Count, 5});
     entry.showBadge({AppBadge::Kind::Count, 6});
     ASSERT_TRUE(waitForUpdates(2));
@@ -133,7 +133,7 @@ TEST_F(LauncherEntryTest, QueryAnswersTheLastBadge) {
 
 TEST(LauncherEntryWithoutBus, ShowingABadgeIsHarmless) {
     const QDBusConnection none(QStringLiteral("no-bus"));
-    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), none);
+    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] { return none; });
     entry.showBadge({AppBadge::Kind::Count, 1});
     EXPECT_FALSE(none.isConnected());
 }
