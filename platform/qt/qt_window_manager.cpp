@@ -2,12 +2,23 @@
 
 #include "facilities.h"
 
+#include <QCoroTimer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <chrono>
 
 namespace mivo {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long show() waits for the window manager to map the window: a window manager that does
+// not answer must not hold up the rest of the start.
+constexpr auto kMappingPatience = 2s;
+constexpr auto kMappingPoll = 10ms;
 
 LogicalSize logicalSize(QSize size) {
     return {static_cast<double>(size.width()), static_cast<double>(size.height())};
@@ -123,7 +134,15 @@ QCoro::Task<> QtWindowManager::show() {
     target.show();
     target.raise();
     target.activateWindow();
-    co_return;
+    // The window manager frames the window as it maps it, and only then does Qt learn the
+    // frame's extent, which the setup's later steps need to keep the title bar on screen.
+    for (auto waited = 0ms; waited < kMappingPatience; waited += kMappingPoll) {
+        const QWindow* handle = target.windowHandle();
+        if (!m_window || (handle && handle->isExposed())) {
+            break;
+        }
+        co_await QCoro::sleepFor(kMappingPoll);
+    }
 }
 
 QCoro::Task<> QtWindowManager::focus() {
