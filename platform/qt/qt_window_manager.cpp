@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 // How long show() waits for the window manager to map the window: a window manager that does
 // not answer must not hold up the rest of the start.
-constexpr auto kMappingPatience = 2s;
+constexpr auto kMappingPatience = 10s;
 constexpr auto kMappingPoll = 10ms;
 
 LogicalSize logicalSize(QSize size) {

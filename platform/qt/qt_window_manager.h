@@ -29,7 +29,7 @@ public:
     QCoro::Task<> setPosition(LogicalPoint topLeft) override;
     QCoro::Task<> setMinimumSize(LogicalSize size) override;
     QCoro::Task<> setTitle(QString title) override;
-    // Returns once the window is on screen (at most two seconds later), framed by then.
+    // Returns once the window is on screen (at most ten seconds later), framed by then.
     QCoro::Task<> show() override;
     QCoro::Task<> focus() override;
 

@@ -94,13 +94,17 @@ def main():
         config = os.path.join(work, "tint2rc")
         with open(config, "w") as rc:
             rc.write(TINT2RC)
-        h._spawn(["tint2", "-c", config], stdout=subprocess.DEVNULL,
+        panel = h._spawn(["tint2", "-c", config], stdout=subprocess.DEVNULL,
                  stderr=open(os.path.join(work, "tint2.err"), "w"))
 
         def work_area():
+            if panel.poll() is not None:
+                raise Failure(f"tint2 ended with {panel.returncode}: "
+                              + open(os.path.join(work, "tint2.err")).read()[-1000:])
             area = cardinals(h, ["-root"], "_NET_WORKAREA")
             return tuple(area[:4]) if area and area[1] >= PANEL_HEIGHT else None
-        area = wait_for("the panel's strip left out of the work area", work_area)
+        # Its first start fills a fresh font cache, slow on a busy machine.
+        area = wait_for("the panel's strip left out of the work area", work_area, 90)
         print(f"work area {area[2]}x{area[3]} at {area[0]},{area[1]}", flush=True)
 
         h.start_server()
@@ -114,7 +118,10 @@ def main():
         def framed_inside():
             frame = frame_rect(h, window)
             return frame if frame and inside(frame, area) else None
-        wait_for("the framed window inside the work area", framed_inside, 10)
+        try:
+            wait_for("the framed window inside the work area", framed_inside, 10)
+        except Failure as failure:
+            raise Failure(f"{failure}: the frame is {frame_rect(h, window)}, the work area {area}")
         time.sleep(1)
         frame = frame_rect(h, window)
         x, y, w, hgt = client_rect(h, window)
