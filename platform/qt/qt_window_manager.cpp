@@ -100,13 +100,20 @@ QCoro::Task<> QtWindowManager::restore() {
     co_return;
 }
 
+QMargins QtWindowManager::frame() const {
+    // From the platform window, asked afresh: the widget's own copy of the frame may still be
+    // none for a moment after the window manager has framed the window.
+    const QWindow* handle = window().windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 QSize QtWindowManager::frameExtent() const {
-    const QWidget& target = window();
-    return target.frameGeometry().size() - target.size();
+    const QMargins margins = frame();
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
 }
 
 QCoro::Task<LogicalSize> QtWindowManager::size() {
-    co_return logicalSize(window().frameGeometry().size());
+    co_return logicalSize(window().size() + frameExtent());
 }
 
 QCoro::Task<> QtWindowManager::setSize(LogicalSize size) {
@@ -115,7 +122,11 @@ QCoro::Task<> QtWindowManager::setSize(LogicalSize size) {
 }
 
 QCoro::Task<> QtWindowManager::setPosition(LogicalPoint topLeft) {
-    window().move(QPointF(topLeft.x, topLeft.y).toPoint());
+    // The corner inside the frame, placed exactly, rather than the frame's corner for Qt to
+    // convert with its copy of the frame.
+    const QMargins margins = frame();
+    window().move(QPointF(topLeft.x, topLeft.y).toPoint() + QPoint(margins.left(), margins.top()) -
+                  (window().geometry().topLeft() - window().pos()));
     co_return;
 }
 

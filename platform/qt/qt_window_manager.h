@@ -41,7 +41,8 @@ private:
     // Throws FacilityError once the window is gone.
     QWidget& window() const;
     void clearState(Qt::WindowState state);
-    // How much the frame adds to the widget's own size.
+    // The frame around the widget as the platform knows it now, and what it adds to its size.
+    QMargins frame() const;
     QSize frameExtent() const;
 
     QPointer<QWidget> m_window;
