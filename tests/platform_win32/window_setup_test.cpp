@@ -199,9 +199,9 @@ TEST_P(TwoDisplaysTest, TheWindowLandsCentredOnTheDisplayUnderThePointerAtItsSca
     // Shrunk to the work area where the start size at the display's scale does not fit.
     const double scale = row.pointerOnPrimary ? row.primaryDpi / 96.0 : 1.0;
     const RECT& work = target->work;
-    const Box expected = CentredOn(
-        work, std::min(static_cast<int>(std::lround(1280 * scale)), work.right - work.left),
-        std::min(static_cast<int>(std::lround(820 * scale)), work.bottom - work.top));
+    const Box expected =
+        CentredOn(work, std::min<int>(std::lround(1280 * scale), work.right - work.left),
+                  std::min<int>(std::lround(820 * scale), work.bottom - work.top));
     EXPECT_EQ(WindowBox(hwnd), expected);
     EXPECT_EQ(test::MonitorWorkArea(hwnd).left, target->work.left) << "on the wanted display";
     EXPECT_TRUE(IsWindowVisible(hwnd));
