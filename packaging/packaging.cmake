@@ -16,6 +16,9 @@ install(CODE "
         endforeach()
     endif()")
 
+# Where the program looks for them from its own folder (../../share/...).
+install(FILES ${MIVO_DICTIONARY_FILES} DESTINATION share/${MIVO_PACKAGE_NAME}/dictionaries)
+
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(CREATE_LINK ../${MIVO_PRIVATE_DIR}/MivoCRM
      ${CMAKE_CURRENT_BINARY_DIR}/packaging/${MIVO_PACKAGE_NAME} SYMBOLIC)
