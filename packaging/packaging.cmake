@@ -87,6 +87,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The browser engine's helper process is no linked library, so shlibdeps cannot find it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 # Notifications need a notification service on the session bus (any provider of the virtual
-# package will do); a Wayland session needs Qt's Wayland platform plugin.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "notification-daemon, qt6-wayland")
+# package will do); a Wayland session needs Qt's Wayland platform plugin; a word added to the
+# user's dictionary counts at once only with Qt's dictionary converter (else from the next
+# start).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "notification-daemon, qt6-wayland, qt6-webengine-dev-tools")
 include(CPack)

@@ -5,9 +5,6 @@
 namespace mivo {
 namespace {
 
-// Chromium checks at most this many languages at once.
-constexpr qsizetype kMaxLanguages = 3;
-
 // "de_DE.UTF-8@euro" as "de-DE"; "C" and "POSIX" name no language.
 QString dictionaryName(QString locale) {
     locale = locale.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0).trimmed();
@@ -50,7 +47,7 @@ QString matchingDictionary(const QString& name, const QStringList& available) {
 } // namespace
 
 QStringList spellCheckLanguages(const QString& languageVariable, const QString& langVariable,
-                                const QStringList& available) {
+                                const QStringList& available, qsizetype maxLanguages) {
     QStringList locales = languageVariable.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     locales.push_back(langVariable);
     const QString always = QString::fromLatin1(kAlwaysCheckedLanguage);
@@ -58,7 +55,7 @@ QStringList spellCheckLanguages(const QString& languageVariable, const QString& 
 
     QStringList chosen;
     qsizetype others = 0;
-    const qsizetype maxOthers = alwaysThere ? kMaxLanguages - 1 : kMaxLanguages;
+    const qsizetype maxOthers = alwaysThere ? maxLanguages - 1 : maxLanguages;
     for (const QString& locale : locales) {
         const QString dictionary = matchingDictionary(dictionaryName(locale), available);
         if (dictionary.isEmpty() || chosen.contains(dictionary)) {

@@ -10,10 +10,10 @@ inline constexpr char kAlwaysCheckedLanguage[] = "en-US";
 
 // The languages to check spelling in: those of LANGUAGE (a colon-separated list) and then of
 // LANG, as dictionary names ("de_DE.UTF-8" gives "de-DE"; "de" or "de_AT" a German one when
-// there is no exact match), at most three with English (United States), which comes last
+// there is no exact match), at most `maxLanguages` with English (United States), which comes last
 // unless named before. Only names in `available` are given, so
 // a language without a dictionary is simply left out.
 QStringList spellCheckLanguages(const QString& languageVariable, const QString& langVariable,
-                                const QStringList& available);
+                                const QStringList& available, qsizetype maxLanguages = 3);
 
 } // namespace mivo

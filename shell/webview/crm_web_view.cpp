@@ -11,6 +11,7 @@
 #include "notification_presenter.h"
 #include "page_shortcuts.h"
 #include "personal_dictionary.h"
+#include "personal_dictionary_builder.h"
 #include "print_handler.h"
 #include "spell_check.h"
 
@@ -121,7 +122,11 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
     : QWebEngineView(parent), m_state(state) {
     // Before the first profile: the engine takes the dictionaries' folder as it starts.
-    const auto dictionaries = dictionaryFolderOfRun();
+    std::optional<QString> ownDictionaries;
+    if (storageFolder) {
+        ownDictionaries = QString::fromStdString((*storageFolder / "webview" / "dictionaries").string());
+    }
+    m_dictionaryFolder = dictionaryFolderOfRun(ownDictionaries);
     if (storageFolder) {
         // A named profile keeps cookies, cache and DOM storage across runs.
         {
@@ -138,8 +143,8 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     }
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     m_profile->setHttpUserAgent(userAgent);
-    if (dictionaries) {
-        enableSpellCheck(*m_profile, *dictionaries);
+    if (m_dictionaryFolder) {
+        enableSpellCheck(*m_profile, *m_dictionaryFolder);
     }
     new NotificationPresenter(*m_profile, *this);
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
@@ -226,9 +231,23 @@ void CrmWebView::runContextMenuEntry(const ContextMenuEntry& entry, const Contex
 }
 
 void CrmWebView::addToPersonalDictionary(const QString& word) {
-    if (m_profileStoragePath) {
-        PersonalDictionary(*m_profileStoragePath).add(word);
+    if (!m_profileStoragePath) {
+        return;
     }
+    // The engine reads the list when the profile next starts; the dictionary made of it
+    // takes the word now, where Qt's converter is installed.
+    PersonalDictionary dictionary(*m_profileStoragePath);
+    if (!dictionary.add(word) || !m_dictionaryFolder) {
+        return;
+    }
+    buildPersonalDictionary(
+        dictionary.words(), *m_dictionaryFolder,
+        [this](bool built) {
+            if (built) {
+                reloadSpellCheck(*m_profile, *m_dictionaryFolder);
+            }
+        },
+        this);
 }
 
 CrmWebView::~CrmWebView() {

@@ -46,6 +46,7 @@ private:
 
     DesktopCrmShellState& m_state;
     std::optional<QString> m_profileStoragePath;
+    std::optional<QString> m_dictionaryFolder;
     QWebEngineProfile* m_profile = nullptr;
     CrmWebPage* m_page = nullptr;
     HostBridge* m_bridge = nullptr;

@@ -21,13 +21,22 @@ QStringList dictionariesIn(const QString& folder);
 // profile.
 void useDictionaryFolder(const QString& folder);
 
-// The folder the engine reads this run: the one given to useDictionaryFolder, else the
-// program's own (and the engine is pointed at it); none when there is none.
-std::optional<QString> dictionaryFolderOfRun();
+// A folder the program may write to, with links to the shipped dictionaries, for the engine
+// to read: the user's own words can then lie beside them. Answers `own`, or `shipped` when
+// `own` cannot be made.
+QString linkedDictionaryFolder(const QString& shipped, const QString& own);
+
+// The folder the engine reads this run, chosen once: the one given to useDictionaryFolder,
+// else the shipped dictionaries linked into `ownFolder` (or, without one, the shipped folder
+// itself), and the engine is pointed at it; none when the program has no dictionaries.
+std::optional<QString> dictionaryFolderOfRun(const std::optional<QString>& ownFolder = std::nullopt);
 
 // Spell check for the profile in the user's languages (LANGUAGE, LANG) that have a dictionary
-// in the folder, English (United States) always among them; off when none has one. Answers the
-// languages.
+// in the folder, English (United States) always among them, and the user's own words once
+// they are a dictionary there; off when there is none. Answers the languages.
 QStringList enableSpellCheck(QWebEngineProfile& profile, const QString& dictionaryFolder);
+
+// The same, with every dictionary loaded again: the user's words have changed.
+QStringList reloadSpellCheck(QWebEngineProfile& profile, const QString& dictionaryFolder);
 
 } // namespace mivo

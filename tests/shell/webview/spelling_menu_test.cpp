@@ -3,6 +3,7 @@
 #include "web_view_fixture.h"
 
 #include "personal_dictionary.h"
+#include "personal_dictionary_builder.h"
 #include "scoped_environment.h"
 #include "spell_check.h"
 
@@ -24,9 +25,18 @@ class SpellingMenu : public WebViewTest {
 protected:
     static void SetUpTestSuite() {
         WebViewTest::SetUpTestSuite();
-        // Before the first profile, as the program does.
-        useDictionaryFolder(QStringLiteral(MIVO_TEST_DICTIONARY_DIR));
+        // Before the first profile, as the program does, and writable as the program's own.
+        dictionaries = std::make_unique<QTemporaryDir>();
+        useDictionaryFolder(linkedDictionaryFolder(QStringLiteral(MIVO_TEST_DICTIONARY_DIR),
+                                                   dictionaries->filePath("dictionaries")));
     }
+
+    static void TearDownTestSuite() {
+        dictionaries.reset();
+        WebViewTest::TearDownTestSuite();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> dictionaries;
 
     void SetUp() override {
         WebViewTest::SetUp();
@@ -282,6 +292,19 @@ TEST_F(SpellingMenu, PersonalWordsAreKeptAndNotMarked) {
     ASSERT_TRUE(pick(shownMenu(), QStringLiteral("Add to dictionary")));
     const PersonalDictionary personal(QDir(storage.path()).filePath("webview/storage"));
     EXPECT_EQ(personal.words(), (QStringList{"Mivozenta", "Mivozentb"}));
+
+    // Taken at once: the field, checked again, no longer marks it, nor the same word typed anew.
+    ASSERT_TRUE(waitUntil([&] {
+        return view->page()->profile()->spellCheckLanguages().contains(kPersonalLanguage);
+    })) << "the words never became a dictionary of their own";
+    typeInto(QStringLiteral("#summary"), QStringLiteral("Mivozentb qoutation "));
+    ASSERT_EQ(misspeltWordAt([&] { return summaryWord(4); }, QStringLiteral("qoutation")),
+              QStringLiteral("qoutation"));
+    for (int index : {2, 3}) {
+        openMenuAt(summaryWord(index));
+        EXPECT_EQ(view->lastContextMenuRequest()->misspelledWord(), QString())
+            << "the added word in the same run, word " << index;
+    }
 
     restartWithStorage(storage.path());
     typeInto(QStringLiteral("#summary"), QStringLiteral("qoutation Mivozentb "));
