@@ -26,7 +26,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
+        if (timer.elapsed() > timeoutMs)
+            return false;
         QTest::qWait(1);
     }
     return true;
@@ -41,7 +42,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !paintedAt) paintedAt = clock.nsecsElapsed();
+        if (event->type() == QEvent::Paint && !paintedAt)
+            paintedAt = clock.nsecsElapsed();
         return false;
     }
 };
@@ -111,10 +113,20 @@ void keyToFrame(benchmark::State& state, bool spellCheck) {
     state.counters["max_ms"] = gapsMs.back();
 }
 
-void BM_KeyToFrameSpellCheckOn(benchmark::State& state) { keyToFrame(state, true); }
-void BM_KeyToFrameSpellCheckOff(benchmark::State& state) { keyToFrame(state, false); }
-BENCHMARK(BM_KeyToFrameSpellCheckOn)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyToFrameSpellCheckOff)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+void BM_KeyToFrameSpellCheckOn(benchmark::State& state) {
+    keyToFrame(state, true);
+}
+void BM_KeyToFrameSpellCheckOff(benchmark::State& state) {
+    keyToFrame(state, false);
+}
+BENCHMARK(BM_KeyToFrameSpellCheckOn)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToFrameSpellCheckOff)
+    ->UseManualTime()
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace mivo
@@ -128,7 +140,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     mivo::useDictionaryFolder(QStringLiteral(MIVO_DICTIONARY_DIR));
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

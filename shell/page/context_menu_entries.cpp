@@ -28,8 +28,9 @@ QString quotedSelection(const QString& selection) {
 
 void addSearchEntry(std::vector<ContextMenuEntry>& entries, const QString& selection) {
     if (!selection.trimmed().isEmpty()) {
-        entries.push_back(entry(ContextMenuAction::SearchWeb,
-                                QStringLiteral("Search the web for %1").arg(quotedSelection(selection))));
+        entries.push_back(
+            entry(ContextMenuAction::SearchWeb,
+                  QStringLiteral("Search the web for %1").arg(quotedSelection(selection))));
     }
 }
 
@@ -41,10 +42,11 @@ void addFieldEntries(std::vector<ContextMenuEntry>& entries, const ContextMenuFa
                                                facts.suggestions[i], true, facts.suggestions[i]});
         }
         if (shown == 0) {
-            entries.push_back(
-                entry(ContextMenuAction::ReplaceMisspelling, QStringLiteral("No suggestions"), false));
+            entries.push_back(entry(ContextMenuAction::ReplaceMisspelling,
+                                    QStringLiteral("No suggestions"), false));
         }
-        entries.push_back(entry(ContextMenuAction::AddToDictionary, QStringLiteral("Add to dictionary")));
+        entries.push_back(
+            entry(ContextMenuAction::AddToDictionary, QStringLiteral("Add to dictionary")));
         addSeparator(entries);
     }
     entries.push_back(entry(ContextMenuAction::Undo, QStringLiteral("Undo"), facts.canUndo));
@@ -80,9 +82,11 @@ std::vector<ContextMenuEntry> contextMenuEntries(const ContextMenuFacts& facts) 
     }
     if (facts.linkUrl.isValid() && !facts.linkUrl.isEmpty()) {
         if (opensInBrowser(facts.linkUrl, facts.crmOrigin)) {
-            entries.push_back(entry(ContextMenuAction::OpenLinkInBrowser, QStringLiteral("Open in browser")));
+            entries.push_back(
+                entry(ContextMenuAction::OpenLinkInBrowser, QStringLiteral("Open in browser")));
         }
-        entries.push_back(entry(ContextMenuAction::CopyLinkAddress, QStringLiteral("Copy link address")));
+        entries.push_back(
+            entry(ContextMenuAction::CopyLinkAddress, QStringLiteral("Copy link address")));
     }
     if (facts.onImage) {
         addSeparator(entries);
@@ -95,7 +99,8 @@ std::vector<ContextMenuEntry> contextMenuEntries(const ContextMenuFacts& facts) 
     }
     if (entries.empty()) {
         entries.push_back(entry(ContextMenuAction::Back, QStringLiteral("Back"), facts.canGoBack));
-        entries.push_back(entry(ContextMenuAction::Forward, QStringLiteral("Forward"), facts.canGoForward));
+        entries.push_back(
+            entry(ContextMenuAction::Forward, QStringLiteral("Forward"), facts.canGoForward));
         entries.push_back(entry(ContextMenuAction::Reload, QStringLiteral("Reload")));
     }
     return entries;

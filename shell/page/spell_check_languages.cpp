@@ -30,7 +30,8 @@ QString matchingDictionary(const QString& name, const QStringList& available) {
     const QString language = name.section(QLatin1Char('-'), 0, 0);
     QStringList candidates;
     for (const QString& dictionary : available) {
-        if (dictionary.section(QLatin1Char('-'), 0, 0).compare(language, Qt::CaseInsensitive) == 0) {
+        if (dictionary.section(QLatin1Char('-'), 0, 0).compare(language, Qt::CaseInsensitive) ==
+            0) {
             candidates.push_back(dictionary);
         }
     }

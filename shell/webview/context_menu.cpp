@@ -8,8 +8,8 @@
 
 namespace mivo {
 
-ContextMenuFacts contextMenuFacts(const QWebEngineContextMenuRequest& request,
-                                  QWebEnginePage& page, const QUrl& crmOrigin) {
+ContextMenuFacts contextMenuFacts(const QWebEngineContextMenuRequest& request, QWebEnginePage& page,
+                                  const QUrl& crmOrigin) {
     using Flag = QWebEngineContextMenuRequest::EditFlag;
     const auto flags = request.editFlags();
     ContextMenuFacts facts;

@@ -12,8 +12,8 @@ class QWidget;
 namespace mivo {
 
 // The facts of the engine's request for a menu at one spot of the page.
-ContextMenuFacts contextMenuFacts(const QWebEngineContextMenuRequest& request,
-                                  QWebEnginePage& page, const QUrl& crmOrigin);
+ContextMenuFacts contextMenuFacts(const QWebEngineContextMenuRequest& request, QWebEnginePage& page,
+                                  const QUrl& crmOrigin);
 
 // A native menu of the entries; a click on one hands it to `run`. The menu deletes itself
 // once closed.

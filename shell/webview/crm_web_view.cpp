@@ -124,7 +124,8 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     // Before the first profile: the engine takes the dictionaries' folder as it starts.
     std::optional<QString> ownDictionaries;
     if (storageFolder) {
-        ownDictionaries = QString::fromStdString((*storageFolder / "webview" / "dictionaries").string());
+        ownDictionaries =
+            QString::fromStdString((*storageFolder / "webview" / "dictionaries").string());
     }
     m_dictionaryFolder = dictionaryFolderOfRun(ownDictionaries);
     if (storageFolder) {
@@ -188,7 +189,8 @@ void CrmWebView::contextMenuEvent(QContextMenuEvent* event) {
     menu->popup(event->globalPos());
 }
 
-void CrmWebView::runContextMenuEntry(const ContextMenuEntry& entry, const ContextMenuFacts& facts) {
+void CrmWebView::runContextMenuEntry(const ContextMenuEntry& entry,
+                                     const ContextMenuFacts& facts) {
     const auto trigger = [this](QWebEnginePage::WebAction action) {
         if (m_page) {
             m_page->triggerAction(action);

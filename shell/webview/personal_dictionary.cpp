@@ -25,7 +25,8 @@ bool acceptableWord(const QString& word) {
 } // namespace
 
 PersonalDictionary::PersonalDictionary(QString profileStoragePath)
-    : m_filePath(QDir(profileStoragePath).filePath(QStringLiteral("Custom Dictionary.txt"))) {}
+    : m_filePath(QDir(profileStoragePath).filePath(QStringLiteral("Custom Dictionary.txt"))) {
+}
 
 QStringList PersonalDictionary::words() const {
     QFile file(m_filePath);
@@ -57,8 +58,7 @@ bool PersonalDictionary::add(const QString& word) {
         content += each.toUtf8() + '\n';
     }
     // A file whose checksum does not match its words is set aside by the engine as corrupt.
-    content += kChecksumPrefix +
-               QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
+    content += kChecksumPrefix + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&

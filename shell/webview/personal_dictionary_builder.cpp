@@ -23,9 +23,8 @@ bool writeFile(const QString& path, const QByteArray& content) {
 } // namespace
 
 QString dictionaryConverter() {
-    const QString converter =
-        QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath))
-            .filePath(QStringLiteral("qwebengine_convert_dict"));
+    const QString converter = QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath))
+                                  .filePath(QStringLiteral("qwebengine_convert_dict"));
     return QFileInfo(converter).isExecutable() ? converter : QString();
 }
 
@@ -33,7 +32,8 @@ void buildPersonalDictionary(const QStringList& words, const QString& folder,
                              std::function<void(bool)> done, QObject* context) {
     const QString converter = dictionaryConverter();
     // Beside the target, so that the finished file only needs a rename.
-    auto work = std::make_shared<QTemporaryDir>(QDir(folder).filePath(QStringLiteral(".personal-XXXXXX")));
+    auto work =
+        std::make_shared<QTemporaryDir>(QDir(folder).filePath(QStringLiteral(".personal-XXXXXX")));
     if (converter.isEmpty() || !work->isValid()) {
         done(false);
         return;

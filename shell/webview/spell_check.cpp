@@ -34,8 +34,8 @@ std::optional<QString> shippedDictionaryFolder(const QString& programFolder) {
 
 QStringList dictionariesIn(const QString& folder) {
     QStringList names;
-    const auto files = QDir(folder).entryInfoList({QStringLiteral("*.bdic")}, QDir::Files,
-                                                  QDir::Name);
+    const auto files =
+        QDir(folder).entryInfoList({QStringLiteral("*.bdic")}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
         if (file.completeBaseName() != QLatin1String(kPersonalLanguage)) {
             names.push_back(file.completeBaseName());
@@ -55,7 +55,8 @@ QString linkedDictionaryFolder(const QString& shipped, const QString& own) {
         return shipped;
     }
     // Links of an older installation's dictionaries go; the user's words stay.
-    for (const QFileInfo& file : ownDir.entryInfoList({QStringLiteral("*.bdic")}, QDir::System | QDir::Files)) {
+    for (const QFileInfo& file :
+         ownDir.entryInfoList({QStringLiteral("*.bdic")}, QDir::System | QDir::Files)) {
         if (file.isSymLink() && !QFileInfo::exists(file.symLinkTarget())) {
             QFile::remove(file.filePath());
         }
@@ -78,7 +79,8 @@ QString linkedDictionaryFolder(const QString& shipped, const QString& own) {
 std::optional<QString> dictionaryFolderOfRun(const std::optional<QString>& ownFolder) {
     if (!chosenFolder()) {
         if (const auto shipped = shippedDictionaryFolder(QCoreApplication::applicationDirPath())) {
-            useDictionaryFolder(ownFolder ? linkedDictionaryFolder(*shipped, *ownFolder) : *shipped);
+            useDictionaryFolder(ownFolder ? linkedDictionaryFolder(*shipped, *ownFolder)
+                                          : *shipped);
         }
     }
     return chosenFolder();

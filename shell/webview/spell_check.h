@@ -29,7 +29,8 @@ QString linkedDictionaryFolder(const QString& shipped, const QString& own);
 // The folder the engine reads this run, chosen once: the one given to useDictionaryFolder,
 // else the shipped dictionaries linked into `ownFolder` (or, without one, the shipped folder
 // itself), and the engine is pointed at it; none when the program has no dictionaries.
-std::optional<QString> dictionaryFolderOfRun(const std::optional<QString>& ownFolder = std::nullopt);
+std::optional<QString>
+dictionaryFolderOfRun(const std::optional<QString>& ownFolder = std::nullopt);
 
 // Spell check for the profile in the user's languages (LANGUAGE, LANG) that have a dictionary
 // in the folder, English (United States) always among them, and the user's own words once

@@ -42,7 +42,9 @@ struct MenuCase {
     const char* entries;
 };
 
-void PrintTo(const MenuCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MenuCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ContextMenuEntries : public ::testing::TestWithParam<MenuCase> {};
 
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"five suggestions at most", kManySuggestions,
                  "the|tea|ten|tel|eh|Add to dictionary|-|Undo(off)|Redo(off)|-|Cut(off)|"
                  "Copy(off)|Paste|Paste as plain text|-|Select all"},
-        MenuCase{"correct word in an empty clipboard's field", [] {
+        MenuCase{"correct word in an empty clipboard's field",
+                 [] {
                      auto facts = field();
                      facts.canPaste = false;
                      facts.canSelectAll = false;
@@ -172,16 +175,17 @@ struct SearchCase {
 class WebSearch : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(WebSearch, SendsTheWholeTextPercentEncoded) {
-    EXPECT_EQ(webSearchUrl(QString::fromUtf8(GetParam().text)).toString(QUrl::FullyEncoded)
-                  .toStdString(),
-              GetParam().url);
+    EXPECT_EQ(
+        webSearchUrl(QString::fromUtf8(GetParam().text)).toString(QUrl::FullyEncoded).toStdString(),
+        GetParam().url);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WebSearch,
     ::testing::Values(
         SearchCase{"Rohan Mehta", "https://www.google.com/search?q=Rohan%20Mehta"},
-        SearchCase{"R&D #2 + tax=5%?", "https://www.google.com/search?q=R%26D%20%232%20%2B%20tax%3D5%25%3F"},
+        SearchCase{"R&D #2 + tax=5%?",
+                   "https://www.google.com/search?q=R%26D%20%232%20%2B%20tax%3D5%25%3F"},
         SearchCase{"  two\nlines ", "https://www.google.com/search?q=two%20lines"},
         SearchCase{"आशा", "https://www.google.com/search?q=%E0%A4%86%E0%A4%B6%E0%A4%BE"}));
 

@@ -82,21 +82,23 @@ protected:
 
     // Just inside the element's top left corner: its first word in a field.
     QPoint elementStart(const QString& selector) {
-        return point(QStringLiteral("(() => { const r = document.querySelector('%1')"
-                                    ".getBoundingClientRect(); return [r.left + 8, r.top + 10]; })()")
-                         .arg(selector));
+        return point(
+            QStringLiteral("(() => { const r = document.querySelector('%1')"
+                           ".getBoundingClientRect(); return [r.left + 8, r.top + 10]; })()")
+                .arg(selector));
     }
 
     // The middle of the n-th word of the editable note.
     QPoint summaryWord(int index) {
-        return point(QStringLiteral(
-                         "(() => { const node = document.querySelector('#summary').firstChild;"
-                         " const words = [...node.textContent.matchAll(/\\S+/g)];"
-                         " const range = document.createRange(); const w = words[%1];"
-                         " range.setStart(node, w.index); range.setEnd(node, w.index + w[0].length);"
-                         " const r = range.getBoundingClientRect();"
-                         " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                         .arg(index));
+        return point(
+            QStringLiteral(
+                "(() => { const node = document.querySelector('#summary').firstChild;"
+                " const words = [...node.textContent.matchAll(/\\S+/g)];"
+                " const range = document.createRange(); const w = words[%1];"
+                " range.setStart(node, w.index); range.setEnd(node, w.index + w[0].length);"
+                " const r = range.getBoundingClientRect();"
+                " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                .arg(index));
     }
 
     void typeInto(const QString& selector, const QString& text) {
@@ -107,7 +109,8 @@ protected:
         }));
         QTest::keyClicks(pageWidget(), text);
         ASSERT_TRUE(waitUntil([&] {
-            return evaluate(QStringLiteral("(e => e.value ?? e.textContent)(document.querySelector('%1'))")
+            return evaluate(QStringLiteral(
+                                "(e => e.value ?? e.textContent)(document.querySelector('%1'))")
                                 .arg(selector))
                        .get<std::string>()
                        .find(text.trimmed().toStdString()) != std::string::npos;
@@ -122,13 +125,15 @@ protected:
 
     QMenu* shownMenu() {
         QMenu* shown = nullptr;
-        waitUntil([&] {
-            for (QMenu* menu : view->findChildren<QMenu*>()) {
-                if (menu->isVisible())
-                    shown = menu;
-            }
-            return shown != nullptr;
-        }, 5000);
+        waitUntil(
+            [&] {
+                for (QMenu* menu : view->findChildren<QMenu*>()) {
+                    if (menu->isVisible())
+                        shown = menu;
+                }
+                return shown != nullptr;
+            },
+            5000);
         return shown;
     }
 
@@ -144,16 +149,18 @@ protected:
     // reported as misspelt.
     QString misspeltWordAt(const std::function<QPoint()>& at, const QString& expected) {
         QString word;
-        waitUntil([&] {
-            if (!openMenuAt(at()))
+        waitUntil(
+            [&] {
+                if (!openMenuAt(at()))
+                    return false;
+                word = view->lastContextMenuRequest()->misspelledWord();
+                if (word == expected)
+                    return true;
+                closeMenus();
+                QTest::qWait(200);
                 return false;
-            word = view->lastContextMenuRequest()->misspelledWord();
-            if (word == expected)
-                return true;
-            closeMenus();
-            QTest::qWait(200);
-            return false;
-        }, 20000);
+            },
+            20000);
         return word;
     }
 
@@ -204,7 +211,8 @@ TEST_F(SpellingMenu, PickingASuggestionReplacesTheMisspeltWord) {
     ASSERT_EQ(misspeltWordAt([&] { return elementStart("#notes"); }, QStringLiteral("qoutation")),
               QStringLiteral("qoutation"));
     const QStringList suggestions = view->lastContextMenuRequest()->spellCheckerSuggestions();
-    ASSERT_TRUE(suggestions.contains(QStringLiteral("quotation"))) << suggestions.join(',').toStdString();
+    ASSERT_TRUE(suggestions.contains(QStringLiteral("quotation")))
+        << suggestions.join(',').toStdString();
     QMenu* menu = shownMenu();
     ASSERT_TRUE(menu);
     const QStringList shown = texts(menu);
