@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_version_info.h"
+#include "context_menu_entries.h"
 #include "web_view_handle.h"
 
 #include <QPointer>
@@ -35,7 +36,17 @@ public:
     void addScriptHandler(const QString& name, ScriptHandler handler) override;
     QUrl currentPageUrl() const override;
 
+protected:
+    // The shell's own menu in place of the engine's, for the spot the engine asked about.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void runContextMenuEntry(const ContextMenuEntry& entry, const ContextMenuFacts& facts);
+    void addToPersonalDictionary(const QString& word);
+
+    DesktopCrmShellState& m_state;
+    std::optional<QString> m_profileStoragePath;
+    std::optional<QString> m_dictionaryFolder;
     QWebEngineProfile* m_profile = nullptr;
     CrmWebPage* m_page = nullptr;
     HostBridge* m_bridge = nullptr;
