@@ -265,7 +265,8 @@ class Day:
         self.clicks += count
         # The clicks' records reach the log in order; the last one shows that all were taken.
         wait_for(f"the records of {count} clicks", lambda: sum(
-            1 for r in self.log.since(mark) if r["type"] == "click") >= count, interval=0.05)
+            1 for r in self.log.since(mark) if r["type"] == "click") >= count, timeout=60,
+            interval=0.05)
 
     def sign_in_from_devtools(self):
         self.wait_loaded("/login")
@@ -313,6 +314,7 @@ class Day:
         if clicks == 0 and messages == 0:
             return 0.0
         began = time.monotonic()
+        mark = self.log.mark()
         self.page.evaluate("""
             window.__mivoBenchFlood = 'running';
             (async () => {
@@ -335,9 +337,20 @@ class Day:
         wait_for("the flood's last message answered",
                  lambda: self.page.evaluate("window.__mivoBenchFlood") == "done",
                  timeout=1800, interval=0.5)
-        return time.monotonic() - began
+        seconds = time.monotonic() - began
+        # The log writer may drop lines of its own when the disk lags; what reached the file:
+        records = self.log.since(mark)
+        kept = sum(1 for r in records if r["type"] in ("click", "flood"))
+        lost = sum(r.get("count", 0) for r in records if r["type"] == "page_messages_dropped")
+        print(f"       flood of {clicks + messages + 1} calls: {kept + 1} recorded, {lost} given up "
+              f"and counted, in {seconds:.1f} s", flush=True)
+        return seconds
 
     def measure(self, label, flood_seconds=None):
+        if self.o.collect_garbage:
+            # The page's garbage (a flood leaves tens of thousands of settled promises) is
+            # collected whenever V8 chooses; collected first, every row measures what is kept.
+            self.page.call("HeapProfiler.collectGarbage")
         time.sleep(self.o.settle)
         row = figures(self.h.program.pid)
         kinds = descriptor_kinds(self.h.program.pid)
@@ -463,6 +476,8 @@ def main():
     parser.add_argument("--segments", type=int, default=10)
     parser.add_argument("--settle", type=float, default=5.0,
                         help="seconds left alone before each measurement")
+    parser.add_argument("--no-collect-garbage", dest="collect_garbage", action="store_false",
+                        help="measure without first collecting the page's script garbage")
     parser.add_argument("--json", help="also write the rows to this file")
     parser.add_argument("--wrap", help="a command to start the program under, such as "
                         "'heaptrack -o FILE'")
@@ -499,13 +514,24 @@ def main():
             flood_seconds = day.segment(part)
             rows.append(day.measure(f"{(part + 1) * 100 // o.segments}%", flood_seconds))
     except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        if os.path.exists(h.program_err):
-            print(open(h.program_err, errors="replace").read()[-2000:], file=sys.stderr)
+        print(f"FAILED after {time.monotonic() - began:.0f} s: {failure}", file=sys.stderr)
+        if "day" in locals():
+            print(f"done: {day.loads} loads, {day.clicks} clicks, {day.reports} reports, "
+                  f"{day.panels} error panels; page at "
+                  f"{day.page.evaluate('location.href')}", file=sys.stderr)
+            for record in day.log.since((None, 0))[-15:]:
+                print("  ", json.dumps(record, ensure_ascii=False)[:300], file=sys.stderr)
+        try:
+            print("screenshot:", h.screenshot("failure"), file=sys.stderr)
+        except Failure:
+            pass
+        print(f"files kept in {work}", file=sys.stderr)
+        work = None
         return 1
     finally:
         h.stop_all()
-        shutil.rmtree(work, ignore_errors=True)
+        if work:
+            shutil.rmtree(work, ignore_errors=True)
     print(f"\n{time.monotonic() - began:.0f} s\n")
     print(markdown(rows))
     print()
