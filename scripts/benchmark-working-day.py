@@ -201,6 +201,26 @@ def descriptor_kinds(pid):
     return kinds
 
 
+def thread_kinds(pid):
+    """How many threads of each name."""
+    kinds = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as comm:
+                name = comm.read().strip()
+        except OSError:
+            continue
+        kinds[name] = kinds.get(name, 0) + 1
+    return kinds
+
+
+def changes(before, after):
+    if before is None:
+        return {}
+    changed = {k: after.get(k, 0) - before.get(k, 0) for k in set(after) | set(before)}
+    return {k: v for k, v in changed.items() if v}
+
+
 def figures(root):
     """PSS (MiB), descriptors and threads of the program alone and with everything it started."""
     own = process_figures(root)
@@ -232,6 +252,7 @@ class Day:
         self.reports = 0
         self.panels = 0
         self.kinds = None
+        self.threads = None
 
     # The page.
     def loaded(self, path):
@@ -260,13 +281,22 @@ class Day:
         if not points:
             raise Failure("no button to click on the page")
         mark = self.log.mark()
-        for number in range(count):
-            self.page.click(*points[number % len(points)])
+        recorded = lambda: sum(1 for r in self.log.since(mark) if r["type"] == "click")
+        sent = 0
+        for _ in range(5):
+            # The engine may pass over the first input to a document that has just come in;
+            # the clicks counted are those recorded, and the missing ones are sent again.
+            for number in range(sent, count):
+                self.page.click(*points[number % len(points)])
+            try:
+                wait_for(f"the records of {count} clicks", lambda: recorded() >= count,
+                         timeout=5, interval=0.05)
+                break
+            except Failure:
+                sent = recorded()
+        else:
+            raise Failure(f"{count - recorded()} of {count} clicks never recorded")
         self.clicks += count
-        # The clicks' records reach the log in order; the last one shows that all were taken.
-        wait_for(f"the records of {count} clicks", lambda: sum(
-            1 for r in self.log.since(mark) if r["type"] == "click") >= count, timeout=60,
-            interval=0.05)
 
     def sign_in_from_devtools(self):
         self.wait_loaded("/login")
@@ -354,12 +384,13 @@ class Day:
         time.sleep(self.o.settle)
         row = figures(self.h.program.pid)
         kinds = descriptor_kinds(self.h.program.pid)
-        if self.kinds is not None:
-            changed = {k: kinds.get(k, 0) - self.kinds.get(k, 0) for k in set(kinds) | set(self.kinds)}
-            changed = {k: v for k, v in changed.items() if v}
+        threads = thread_kinds(self.h.program.pid)
+        for what, changed in (("descriptors", changes(self.kinds, kinds)),
+                              ("threads", changes(self.threads, threads))):
             if changed:
-                print(f"       the program's descriptors changed: {changed}", flush=True)
+                print(f"       the program's {what} changed: {changed}", flush=True)
         self.kinds = kinds
+        self.threads = threads
         row.update({"at": label, "loads": self.loads, "clicks": self.clicks,
                     "reports": self.reports, "panels": self.panels,
                     "flood_s": flood_seconds, "load_average": os.getloadavg()[0]})
