@@ -221,6 +221,29 @@ def changes(before, after):
     return {k: v for k, v in changed.items() if v}
 
 
+def process_kind(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            args = cmdline.read().split(b"\0")
+    except OSError:
+        return "?"
+    for arg in args:
+        if arg.startswith(b"--type="):
+            return arg[7:].decode()
+    return "program"
+
+
+def private_by_kind(root):
+    """Private memory (MiB) of each process, named by its engine type."""
+    out = []
+    for pid in process_tree(root):
+        try:
+            out.append(f"{process_kind(pid)} {process_figures(pid)[3]:.1f}")
+        except (OSError, StopIteration):
+            continue
+    return ", ".join(out)
+
+
 def figures(root):
     """PSS (MiB), descriptors and threads of the program alone and with everything it started."""
     own = process_figures(root)
@@ -391,6 +414,8 @@ class Day:
                 print(f"       the program's {what} changed: {changed}", flush=True)
         self.kinds = kinds
         self.threads = threads
+        print(f"       private memory by process (MiB): {private_by_kind(self.h.program.pid)}",
+              flush=True)
         row.update({"at": label, "loads": self.loads, "clicks": self.clicks,
                     "reports": self.reports, "panels": self.panels,
                     "flood_s": flood_seconds, "load_average": os.getloadavg()[0]})
@@ -544,6 +569,9 @@ def main():
         for part in range(o.segments):
             flood_seconds = day.segment(part)
             rows.append(day.measure(f"{(part + 1) * 100 // o.segments}%", flood_seconds))
+        # What of the engine's memory is cache it would give back when the machine runs short.
+        day.page.call("Memory.simulatePressureNotification", {"level": "critical"})
+        pressed = day.measure("100% after memory pressure")
     except Failure as failure:
         print(f"FAILED after {time.monotonic() - began:.0f} s: {failure}", file=sys.stderr)
         if "day" in locals():
@@ -564,7 +592,7 @@ def main():
         if work:
             shutil.rmtree(work, ignore_errors=True)
     print(f"\n{time.monotonic() - began:.0f} s\n")
-    print(markdown(rows))
+    print(markdown(rows + [pressed]))
     print()
     for line in verdict(rows):
         print(line)
