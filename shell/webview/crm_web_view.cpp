@@ -294,6 +294,10 @@ void CrmWebView::addScriptHandler(const QString& name, ScriptHandler handler) {
     m_bridge->addHandler(name, std::move(handler));
 }
 
+void CrmWebView::setDroppedCallsHandler(DroppedCallsHandler handler) {
+    m_bridge->setDroppedCallsHandler(std::move(handler));
+}
+
 QUrl CrmWebView::currentPageUrl() const {
     return m_page ? m_page->url() : QUrl();
 }

@@ -34,6 +34,7 @@ public:
     QCoro::Task<> reloadPage() override;
     QCoro::Task<nlohmann::ordered_json> evaluateScript(const QString& script) override;
     void addScriptHandler(const QString& name, ScriptHandler handler) override;
+    void setDroppedCallsHandler(DroppedCallsHandler handler) override;
     QUrl currentPageUrl() const override;
 
 protected:
