@@ -3,6 +3,7 @@
 #include "desktop_crm_shell_state.h"
 
 #include <QSet>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 
@@ -101,19 +102,27 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     }
 }
 
-void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode) {
-    if (status == NormalTerminationStatus) {
-        return;
+QString renderProcessEnd(QWebEnginePage::RenderProcessTerminationStatus status) {
+    switch (status) {
+    // The engine reports "normal" too when it could not learn the end, as when its helper
+    // processes are gone; the page is lost all the same.
+    case QWebEnginePage::NormalTerminationStatus: return QStringLiteral("ended");
+    case QWebEnginePage::AbnormalTerminationStatus: return QStringLiteral("ended abnormally");
+    case QWebEnginePage::CrashedTerminationStatus: return QStringLiteral("crashed");
+    case QWebEnginePage::KilledTerminationStatus: return QStringLiteral("was killed");
     }
-    const QString why = status == CrashedTerminationStatus ? QStringLiteral("crashed")
-                        : status == KilledTerminationStatus
-                            ? QStringLiteral("was killed")
-                            : QStringLiteral("ended abnormally");
-    m_state.handlePageError(
-        {url(), true},
+    return QStringLiteral("ended");
+}
+
+void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode) {
+    const QString description =
         QStringLiteral("The page stopped working: its renderer process %1 (code %2).")
-            .arg(why)
-            .arg(exitCode));
+            .arg(renderProcessEnd(status))
+            .arg(exitCode);
+    // Told from inside the engine's own handling of the loss: a reload waits for the next turn.
+    QTimer::singleShot(0, this, [this, url = url(), description] {
+        m_state.handleRenderProcessGone(url, description);
+    });
 }
 
 void CrmWebPage::onFeaturePermissionRequested(const QUrl& origin, Feature feature) {

@@ -31,4 +31,7 @@ bool isWebViewScheme(const QString& scheme);
 
 QString permissionResourceName(QWebEnginePage::Feature feature);
 
+// How the page's renderer process ended, in words for the error panel and the record.
+QString renderProcessEnd(QWebEnginePage::RenderProcessTerminationStatus status);
+
 } // namespace mivo
