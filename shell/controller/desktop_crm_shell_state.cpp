@@ -197,7 +197,12 @@ void DesktopCrmShellState::handlePageError(const WebRequest& request, const QStr
         m_statusText = QStringLiteral("Page error");
     });
     m_pageBeforeNavigation.reset();
-    recordEvent("page_error", {{"url", request.url ? urlText(*request.url).toStdString() : ""},
+    recordPageError(request.url, description);
+}
+
+void DesktopCrmShellState::recordPageError(const std::optional<QUrl>& url,
+                                           const QString& description) {
+    recordEvent("page_error", {{"url", url ? urlText(*url).toStdString() : ""},
                                {"error", description.toStdString()}});
 }
 

@@ -153,6 +153,8 @@ private:
     void tickRetryCountdown();
     // The page loaded again; the schedule of automatic tries stays where it is.
     QCoro::Task<> reloadPage();
+    void recordPageError(const std::optional<QUrl>& url, const QString& description);
+    QCoro::Task<> reloadAfterProcessLoss();
     // Tries the failed page again now; nothing while no error panel shows.
     QCoro::Task<> retryFailedPage();
     // The same, with the schedule of automatic tries from its start.

@@ -3,6 +3,8 @@
 // any of these: it may hold input not yet saved.
 #include "desktop_crm_shell_state.h"
 
+#include <QCoroTimer>
+
 namespace mivo {
 
 void DesktopCrmShellState::watchForRecovery() {
@@ -80,15 +82,35 @@ void DesktopCrmShellState::handleRenderProcessGone(const std::optional<QUrl>& ur
     if (!m_screenAttached) {
         return;
     }
+    m_pageBeforeNavigation.reset();
     if (m_reloadedAfterProcessLoss || !m_webViewController) {
-        handlePageError({url, true}, description);
+        // Only a new start of the program brings back an engine whose helpers are gone.
+        updateState([&] {
+            showPageError(description + QStringLiteral(" If this keeps happening, close Mivo CRM"
+                                                       " and open it again."));
+            m_statusText = QStringLiteral("Page error");
+        });
+        recordPageError(url, description);
         return;
     }
     m_reloadedAfterProcessLoss = true;
-    m_pageBeforeNavigation.reset();
-    recordEvent("page_error", {{"url", url ? urlText(*url).toStdString() : ""},
-                               {"error", description.toStdString()}});
-    reloadPage();
+    recordPageError(url, description);
+    reloadAfterProcessLoss();
+}
+
+QCoro::Task<> DesktopCrmShellState::reloadAfterProcessLoss() {
+    QPointer<DesktopCrmShellState> self(this);
+    updateState([&] {
+        clearPageError();
+        m_statusText = QStringLiteral("Refreshing...");
+    });
+    // The engine tells of the loss from inside its own handling of it; the reload waits for
+    // the next turn of the event loop.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || !m_screenAttached || m_lastError || !m_webViewController) {
+        co_return;
+    }
+    co_await m_webViewController->reloadPage();
 }
 
 } // namespace mivo

@@ -4,6 +4,8 @@
 
 #include <QSet>
 #include <QTimer>
+
+#include <utility>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 
@@ -75,6 +77,7 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
     const std::optional<QUrl> reported = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_processLossTold = false;
         m_state.handleLoadStarted(reported);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -94,10 +97,20 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
             m_state.handleHttpError({reported, true}, info.errorCode());
             // The server's error page is shown and finished like any other page.
             m_state.handleLoadFinished(reported);
-        } else {
+        } else if (!info.errorString().isEmpty()) {
             m_state.handlePageError({reported, true}, info.errorString());
             m_state.handleLoadFinished(reported);
+        } else {
+            // The engine has no words when the page's renderer could not start; the controller
+            // has heard of that loss already.
+            if (!m_processLossTold) {
+                m_state.handlePageError(
+                    {reported, true},
+                    QStringLiteral("The page could not be loaded (error %1).").arg(info.errorCode()));
+            }
+            m_state.handleLoadFinished(reported);
         }
+        m_processLossTold = false;
         return;
     }
 }
@@ -119,9 +132,23 @@ void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status
         QStringLiteral("The page stopped working: its renderer process %1 (code %2).")
             .arg(renderProcessEnd(status))
             .arg(exitCode);
-    // Told from inside the engine's own handling of the loss: a reload waits for the next turn.
-    QTimer::singleShot(0, this, [this, url = url(), description] {
-        m_state.handleRenderProcessGone(url, description);
+    // A renderer that cannot start is reported more than once for the same load.
+    if (std::exchange(m_processLossTold, true)) {
+        return;
+    }
+    m_state.handleRenderProcessGone(url(), description);
+}
+
+void CrmWebPage::watchRendererStart() {
+    // Ample for a renderer to start, even on a busy machine; a loading page is never judged.
+    constexpr auto kRendererStart = std::chrono::seconds(3);
+    QTimer::singleShot(kRendererStart, this, [this] {
+        if (isLoading() || renderProcessPid() != 0) {
+            return;
+        }
+        m_state.handleRenderProcessGone(
+            url(), QStringLiteral("The page stopped working: its renderer process could not "
+                                  "start."));
     });
 }
 

@@ -14,6 +14,11 @@ public:
     CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& state,
                QObject* parent = nullptr);
 
+    // After a load or reload was asked for: an engine whose helpers are gone takes the request,
+    // starts no renderer and loads nothing, and says nothing of it. That silence is told to
+    // the controller as a loss.
+    void watchRendererStart();
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
@@ -24,6 +29,8 @@ private:
 
     DesktopCrmShellState& m_state;
     bool m_inForeignLoad = false;
+    // The loss of the renderer was told during the load under way.
+    bool m_processLossTold = false;
 };
 
 // Schemes the engine shows itself; anything else would be handed to the operating system.

@@ -7,8 +7,9 @@
 
 namespace mivo::testing {
 
-// The web engine's helper processes that descend from this test program (never another
-// program's), whose command line names `--type=<type>`: "renderer", "zygote", "gpu-process".
-std::vector<pid_t> engineProcesses(const std::string& type);
+// The web engine's helper processes that this test program started itself (never another
+// program's), whose command line names `--type=<type>`, such as the two "zygote" processes.
+// Renderers are forked by a zygote and keep its command line, so they are not among them.
+std::vector<pid_t> engineHelpers(const std::string& type);
 
 } // namespace mivo::testing

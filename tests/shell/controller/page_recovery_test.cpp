@@ -4,6 +4,7 @@
 #include "shell_state_access.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace mivo {
@@ -182,42 +183,59 @@ INSTANTIATE_TEST_SUITE_P(
         OccasionCase{"WokeFromSleep", [](FakePlatform& platform) { platform.resume->resumed(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PageRecovery, FirstLossOfThePageProcessReloadsAndIsRecorded) {
+TEST_F(PageRecovery, FirstLossOfThePageProcessReloadsOnTheNextTurnAndIsRecorded) {
     loadSucceeds();
     state->handleRenderProcessGone(kLeads, "The page stopped working: its renderer process was "
                                            "killed (code 9).");
-    EXPECT_EQ(view.reloads, 1);
-    EXPECT_FALSE(state->lastError()) << "the page comes back without the panel";
+    EXPECT_EQ(view.reloads, 0) << "reloaded from inside the engine's own handling of the loss";
     EXPECT_EQ(state->statusText(), "Refreshing...");
     const auto& record = testing::activityLog(*state).front();
     EXPECT_EQ(record.type(), "page_error");
     EXPECT_EQ(record.json().at("url"), "http://127.0.0.1/crm/leads");
     EXPECT_EQ(record.json().at("error"),
               "The page stopped working: its renderer process was killed (code 9).");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.reloads == 1; }));
+    EXPECT_FALSE(state->lastError()) << "the page comes back without the panel";
 }
 
 TEST_F(PageRecovery, LossBeforeTheReloadFinishedShowsThePanelWithItsReason) {
     loadSucceeds();
     state->handleRenderProcessGone(kLeads, "The page stopped working: its renderer process "
                                            "crashed (code 11).");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.reloads == 1; }));
     state->handleLoadStarted(kLeads);
     state->handleRenderProcessGone(kLeads, "The page stopped working: its renderer process "
-                                           "ended (code 0).");
+                                           "ended abnormally (code 1002).");
+    QTest::qWait(20);
     EXPECT_EQ(view.reloads, 1) << "no endless reloads of a page that cannot live";
     EXPECT_EQ(state->lastError(),
-              QString("The page stopped working: its renderer process ended (code 0)."));
+              QString("The page stopped working: its renderer process ended abnormally "
+                      "(code 1002). If this keeps happening, close Mivo CRM and open it again."));
     EXPECT_EQ(state->statusText(), "Page error");
     EXPECT_EQ(state->retryCountdown(), 5);
     EXPECT_EQ(recordedTypes(),
               (std::vector<std::string>{"page_error", "navigation_start", "page_error",
                                         "navigation_done", "navigation_start"}));
+    EXPECT_EQ(testing::activityLog(*state).front().json().at("error"),
+              "The page stopped working: its renderer process ended abnormally (code 1002).");
 
     waitOut();
+    EXPECT_EQ(view.reloads, 2) << "the countdown goes on as for any failed page";
     loadSucceeds();
     state->handleRenderProcessGone(kLeads, "The page stopped working: its renderer process "
                                            "was killed (code 9).");
     EXPECT_FALSE(state->lastError()) << "a page that loaded again earns one more reload";
-    EXPECT_EQ(view.reloads, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.reloads == 3; }));
+}
+
+TEST_F(PageRecovery, ALoadFailingBeforeTheReloadLeavesThePanelUp) {
+    loadSucceeds();
+    state->handleRenderProcessGone(kLeads, "The page stopped working: its renderer process "
+                                           "crashed (code 11).");
+    state->handlePageError({kLeads, true}, "net::ERR_ABORTED");
+    QTest::qWait(20);
+    EXPECT_EQ(view.reloads, 0) << "the reload would hide the newer failure";
+    EXPECT_EQ(state->lastError(), QString("net::ERR_ABORTED"));
 }
 
 TEST_F(PageRecovery, LossWhileTheScreenGoesIsIgnored) {

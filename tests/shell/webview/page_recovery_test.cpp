@@ -64,9 +64,20 @@ protected:
     void pageFailsWithTheServerGone() {
         server->stop();
         state->reload();
-        ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }))
+        // The failed load ends with "Ready" under the panel.
+        ASSERT_TRUE(waitUntil([&] { return state->lastError() && state->statusText() == "Ready"; }))
             << state->statusText().toStdString();
         EXPECT_EQ(state->retryCountdown(), 5);
+    }
+
+    // The login page on screen again, without the panel.
+    bool loginPageShownAgain(int timeoutMs = 15000) {
+        return waitUntil(
+            [&] {
+                return !state->lastError() && state->statusText() == "Ready" &&
+                       QUrl(state->currentUrl()).path() == "/login";
+            },
+            timeoutMs);
     }
 
     std::size_t navigationStarts() const { return recordsOfType("navigation_start").size(); }
@@ -86,8 +97,7 @@ TEST_F(PageRecovery, NetworkBackLoadsTheFailedPageAtOnce) {
     EXPECT_TRUE(state->lastError()) << "tried before anything said the CRM is back";
 
     ASSERT_TRUE(networkManager->send(QStringLiteral("state %1").arg(kNmConnectedGlobal)));
-    EXPECT_TRUE(waitForReadyAt("/login")) << state->statusText().toStdString();
-    EXPECT_FALSE(state->lastError());
+    EXPECT_TRUE(loginPageShownAgain()) << state->statusText().toStdString();
     EXPECT_FALSE(platform.ticker->running());
 }
 
@@ -99,26 +109,7 @@ TEST_F(PageRecovery, WakeFromSleepLoadsTheFailedPageAtOnce) {
     EXPECT_TRUE(state->lastError()) << "going to sleep is no reason to try";
 
     ASSERT_TRUE(logind->send("sleep false"));
-    EXPECT_TRUE(waitForReadyAt("/login")) << state->statusText().toStdString();
-    EXPECT_FALSE(state->lastError());
-}
-
-// The countdown on the program's own ticker rather than the test's.
-class PageRecoveryOnTheClock : public PageRecovery {
-protected:
-    void SetUp() override {
-        realTicker = std::make_shared<TimerTicker>();
-        PageRecovery::SetUp();
-    }
-};
-
-TEST_F(PageRecoveryOnTheClock, CountdownLoadsThePageWhenTheServerIsBack) {
-    pageFailsWithTheServerGone();
-    ASSERT_TRUE(waitUntil([&] { return state->retryCountdown() == 4; }, 3000))
-        << "the countdown does not move";
-    ASSERT_TRUE(server->restart());
-    EXPECT_TRUE(waitForReadyAt("/login", 10000)) << state->statusText().toStdString();
-    EXPECT_FALSE(state->lastError());
+    EXPECT_TRUE(loginPageShownAgain()) << state->statusText().toStdString();
 }
 
 TEST_F(PageRecovery, APageOnScreenIsNeverReloaded) {
@@ -135,6 +126,23 @@ TEST_F(PageRecovery, APageOnScreenIsNeverReloaded) {
     EXPECT_EQ(evaluate(QStringLiteral("window.__typed === true")), true) << "the page was reloaded";
     EXPECT_EQ(evaluate(QStringLiteral("document.querySelector('#user').value")), "asha");
     EXPECT_EQ(state->statusText(), "Ready");
+}
+
+// The countdown on the program's own ticker rather than the test's.
+class PageRecoveryOnTheClock : public PageRecovery {
+protected:
+    void SetUp() override {
+        realTicker = std::make_shared<TimerTicker>();
+        PageRecovery::SetUp();
+    }
+};
+
+TEST_F(PageRecoveryOnTheClock, CountdownLoadsThePageWhenTheServerIsBack) {
+    pageFailsWithTheServerGone();
+    ASSERT_TRUE(waitUntil([&] { return state->retryCountdown() == 4; }, 3000))
+        << "the countdown does not move";
+    ASSERT_TRUE(server->restart());
+    EXPECT_TRUE(loginPageShownAgain(10000)) << state->statusText().toStdString();
 }
 
 TEST_F(PageRecovery, KilledRendererIsRecordedAndThePageComesBack) {
@@ -155,10 +163,14 @@ TEST_F(PageRecovery, KilledRendererIsRecordedAndThePageComesBack) {
     EXPECT_EQ(evaluate(QStringLiteral("document.readyState")), "complete");
 }
 
-TEST_F(PageRecovery, RendererLostWithTheEngineHelpersGoneShowsWhy) {
+// Last in the program: without its zygotes the engine starts no renderer for the rest of the
+// process.
+using PageRecoveryWithoutEngineHelpers = PageRecovery;
+
+TEST_F(PageRecoveryWithoutEngineHelpers, RendererLostShowsThePanelWithWhy) {
     const pid_t renderer = view->page()->renderProcessPid();
     ASSERT_GT(renderer, 0);
-    const auto zygotes = engineProcesses("zygote");
+    const auto zygotes = engineHelpers("zygote");
     ASSERT_FALSE(zygotes.empty()) << "the engine started no zygote";
     // As an out-of-memory killer may do: the helpers first, then the page's renderer.
     for (const pid_t zygote : zygotes) ASSERT_EQ(::kill(zygote, SIGKILL), 0);
@@ -168,13 +180,29 @@ TEST_F(PageRecovery, RendererLostWithTheEngineHelpersGoneShowsWhy) {
     ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }))
         << "no error panel; status " << state->statusText().toStdString() << ", records "
         << ::testing::PrintToString(recordedTypes());
-    EXPECT_FALSE(state->lastError()->isEmpty()) << "the panel gives no reason";
+    EXPECT_TRUE(state->lastError()->contains("renderer process"))
+        << "the panel gives no reason: " << state->lastError()->toStdString();
     EXPECT_EQ(state->statusText(), "Page error");
     const auto errors = recordsOfType("page_error");
-    ASSERT_FALSE(errors.empty());
+    ASSERT_GE(errors.size(), 2u) << "the loss and the failed reload";
     for (const auto& error : errors) {
-        EXPECT_FALSE(error.at("error").get<std::string>().empty()) << error.dump();
+        EXPECT_NE(error.at("error").get<std::string>().find("renderer process"), std::string::npos)
+            << error.dump();
     }
+    // The try on the countdown starts no renderer; the engine may say so or load nothing
+    // without a word. Either way the panel comes back with a reason, rather than a blank page
+    // that says "Loading 10%".
+    const std::size_t recorded = recordsOfType("page_error").size();
+    platform.ticker->tick(5);
+    ASSERT_FALSE(state->lastError());
+    ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }))
+        << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
+    EXPECT_TRUE(state->lastError()->contains("renderer process"))
+        << state->lastError()->toStdString();
+    ASSERT_GT(recordsOfType("page_error").size(), recorded);
+    EXPECT_NE(recordsOfType("page_error").back().at("error").get<std::string>().find(
+                  "renderer process"),
+              std::string::npos);
 }
 
 } // namespace
