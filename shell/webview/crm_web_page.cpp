@@ -74,6 +74,7 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         return;
     }
     m_inForeignLoad = false;
+    m_awaitingLoadEvent = false;
     const std::optional<QUrl> reported = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
@@ -136,14 +137,19 @@ void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status
     if (std::exchange(m_processLossTold, true)) {
         return;
     }
+    m_awaitingLoadEvent = false;
     m_state.handleRenderProcessGone(url(), description);
 }
 
 void CrmWebPage::watchRendererStart() {
     // Ample for a renderer to start, even on a busy machine; a loading page is never judged.
     constexpr auto kRendererStart = std::chrono::seconds(3);
+    m_awaitingLoadEvent = true;
+    // A new request: a loss now is news, whatever was told before.
+    m_processLossTold = false;
     QTimer::singleShot(kRendererStart, this, [this] {
-        if (isLoading() || renderProcessPid() != 0) {
+        if (!std::exchange(m_awaitingLoadEvent, false) || isLoading() ||
+            renderProcessPid() != 0) {
             return;
         }
         m_state.handleRenderProcessGone(

@@ -31,6 +31,8 @@ private:
     bool m_inForeignLoad = false;
     // The loss of the renderer was told during the load under way.
     bool m_processLossTold = false;
+    // A load or reload was asked for and the engine has said nothing since.
+    bool m_awaitingLoadEvent = false;
 };
 
 // Schemes the engine shows itself; anything else would be handed to the operating system.
