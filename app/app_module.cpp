@@ -4,8 +4,11 @@
 #include "desktop_crm_shell_state.h"
 #include "facility_registration.h"
 #include "mivo_crm_desktop_app.h"
+#include "logind_resume_watch.h"
 #include "network_http_client.h"
+#include "qt_network_reachability.h"
 #include "qt_window_manager.h"
+#include "qt/timer_ticker.h"
 #include "unity_launcher_entry.h"
 #include "window_setup.h"
 
@@ -32,6 +35,17 @@ std::shared_ptr<AppBadgeDisplay> dockEntry() {
     return std::shared_ptr<AppBadgeDisplay>(entry, [](AppBadgeDisplay*) {});
 }
 
+// Both go with the application, as the dock's entry does.
+std::shared_ptr<NetworkReachability> networkReachability() {
+    return std::shared_ptr<NetworkReachability>(new QtNetworkReachability(qApp),
+                                                [](NetworkReachability*) {});
+}
+
+std::shared_ptr<ResumeWatch> resumeWatch() {
+    return std::shared_ptr<ResumeWatch>(new LogindResumeWatch(QDBusConnection::systemBus(), qApp),
+                                        [](ResumeWatch*) {});
+}
+
 // The module lives as long as the process; so do its facilities and window manager.
 Facilities& moduleFacilities() {
     static Facilities facilities{
@@ -42,6 +56,9 @@ Facilities& moduleFacilities() {
         .clock = std::make_shared<SystemClock>(),
         .httpClient = std::make_shared<NetworkHttpClient>(),
         .appBadge = dockEntry(),
+        .ticker = std::make_shared<TimerTicker>(),
+        .networkReachability = networkReachability(),
+        .resumeWatch = resumeWatch(),
     };
     return facilities;
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -56,6 +57,33 @@ public:
     virtual std::chrono::system_clock::time_point now() const = 0;
 };
 
+// Calls its listener once a second while started; the countdown of an automatic retry runs
+// on it.
+class Ticker {
+public:
+    virtual ~Ticker() = default;
+    // Replaces any earlier listener.
+    virtual void start(std::function<void()> tick) = 0;
+    virtual void stop() = 0;
+};
+
+// Says when the network has become reachable again after it was not. Where the system
+// reports nothing about the network, it never calls.
+class NetworkReachability {
+public:
+    virtual ~NetworkReachability() = default;
+    // One listener; an empty function ends the calls.
+    virtual void onReachableAgain(std::function<void()> listener) = 0;
+};
+
+// Says when the machine has woken from sleep.
+class ResumeWatch {
+public:
+    virtual ~ResumeWatch() = default;
+    // One listener; an empty function ends the calls.
+    virtual void onResumed(std::function<void()> listener) = 0;
+};
+
 class HttpClient;
 
 // The module's side of the platform: filled at registration, handed to the controller.
@@ -67,6 +95,9 @@ struct Facilities {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<HttpClient> httpClient;
     std::shared_ptr<AppBadgeDisplay> appBadge;
+    std::shared_ptr<Ticker> ticker;
+    std::shared_ptr<NetworkReachability> networkReachability;
+    std::shared_ptr<ResumeWatch> resumeWatch;
 };
 
 } // namespace mivo

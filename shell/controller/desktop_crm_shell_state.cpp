@@ -5,6 +5,7 @@
 #include "local_timestamp.h"
 #include "log_file_appender.h"
 #include "page_bridge.h"
+#include "qt/timer_ticker.h"
 
 #include <utility>
 
@@ -37,10 +38,21 @@ DesktopCrmShellState::DesktopCrmShellState(Facilities facilities, QObject* paren
             }
             return directories->applicationSupportFolder();
         });
+    m_ticker = m_facilities.ticker ? m_facilities.ticker : std::make_shared<TimerTicker>();
+    watchForRecovery();
     loadPackageInfo();
 }
 
-DesktopCrmShellState::~DesktopCrmShellState() = default;
+DesktopCrmShellState::~DesktopCrmShellState() {
+    // The facilities may outlive the controller.
+    m_ticker->stop();
+    if (m_facilities.networkReachability) {
+        m_facilities.networkReachability->onReachableAgain(nullptr);
+    }
+    if (m_facilities.resumeWatch) {
+        m_facilities.resumeWatch->onResumed(nullptr);
+    }
+}
 
 void DesktopCrmShellState::setReportDialogPresenter(ReportDialogPresenter presenter) {
     m_presentReportDialog = std::move(presenter);
@@ -74,8 +86,15 @@ QCoro::Task<> DesktopCrmShellState::loadPackageInfo() {
 }
 
 QCoro::Task<> DesktopCrmShellState::reload() {
+    // The user tries now; should it fail, the automatic tries start again from the shortest
+    // wait.
+    m_retrySchedule.restart();
+    co_await reloadPage();
+}
+
+QCoro::Task<> DesktopCrmShellState::reloadPage() {
     updateState([&] {
-        m_lastError.reset();
+        clearPageError();
         m_statusText = QStringLiteral("Refreshing...");
     });
     if (m_webViewController) {
@@ -85,7 +104,7 @@ QCoro::Task<> DesktopCrmShellState::reload() {
 
 QCoro::Task<> DesktopCrmShellState::openHome() {
     updateState([&] {
-        m_lastError.reset();
+        clearPageError();
         m_statusText = QStringLiteral("Opening CRM...");
     });
     if (m_webViewController) {
@@ -128,7 +147,7 @@ void DesktopCrmShellState::handleLoadStarted(const std::optional<QUrl>& url) {
         if (url) {
             m_currentUrl = urlText(*url);
         }
-        m_lastError.reset();
+        clearPageError();
         m_statusText = QStringLiteral("Loading...");
     });
     recordEvent("navigation_start", {{"url", m_currentUrl.toStdString()}});
@@ -148,6 +167,10 @@ void DesktopCrmShellState::handleProgress(int percent) {
 
 QCoro::Task<> DesktopCrmShellState::handleLoadFinished(const std::optional<QUrl>& url) {
     m_pageBeforeNavigation.reset();
+    if (!m_lastError) {
+        m_retrySchedule.restart();
+        m_reloadedAfterProcessLoss = false;
+    }
     updateState([&] {
         if (url) {
             m_currentUrl = urlText(*url);
@@ -175,11 +198,16 @@ void DesktopCrmShellState::handlePageError(const WebRequest& request, const QStr
         return;
     }
     updateState([&] {
-        m_lastError = description;
+        showPageError(description);
         m_statusText = QStringLiteral("Page error");
     });
     m_pageBeforeNavigation.reset();
-    recordEvent("page_error", {{"url", request.url ? urlText(*request.url).toStdString() : ""},
+    recordPageError(request.url, description);
+}
+
+void DesktopCrmShellState::recordPageError(const std::optional<QUrl>& url,
+                                           const QString& description) {
+    recordEvent("page_error", {{"url", url ? urlText(*url).toStdString() : ""},
                                {"error", description.toStdString()}});
 }
 
@@ -201,7 +229,7 @@ void DesktopCrmShellState::handleHttpError(const WebRequest& request, int status
         return;
     }
     updateState([&] {
-        m_lastError = QStringLiteral("Request failed with status %1.").arg(statusCode);
+        showPageError(QStringLiteral("Request failed with status %1.").arg(statusCode));
         m_statusText = QStringLiteral("HTTP %1").arg(statusCode);
     });
 }

@@ -4,6 +4,7 @@
 #include "backend_request.h"
 #include "facilities.h"
 #include "report_draft.h"
+#include "retry_schedule.h"
 #include "web_view_handle.h"
 
 #include <QFuture>
@@ -46,6 +47,9 @@ public:
     int progress() const { return m_progress; }
     const std::optional<AppVersionInfo>& packageInfo() const { return m_packageInfo; }
     QString versionLabel() const;
+    // Seconds until the page that failed is tried again by itself; none while no error
+    // panel shows.
+    const std::optional<int>& retryCountdown() const { return m_retryCountdown; }
 
     // The screen is torn down only when the application ends; steps that finish later
     // leave the fields alone.
@@ -67,7 +71,15 @@ public:
     void handleLoadStopped(const std::optional<QUrl>& url);
     void handlePageError(const WebRequest& request, const QString& description);
     void handleHttpError(const WebRequest& request, int statusCode);
+    // The process that drew the page ended: the page on screen is gone. The first loss is
+    // answered by loading the page again; a loss before that load has finished shows the
+    // error panel.
+    void handleRenderProcessGone(const std::optional<QUrl>& url, const QString& description);
     QCoro::Task<> afterPageLoaded();
+
+    // Moments when a page that failed may load now; a page on screen is left alone.
+    QCoro::Task<> handleNetworkReachableAgain();
+    QCoro::Task<> handleResumed();
 
     // Page policy.
     QCoro::Task<NavigationDecision> handleNavigationRequest(const std::optional<QUrl>& url);
@@ -132,6 +144,22 @@ private:
     using TokenProbeReader = QCoro::Task<std::optional<TokenProbe>> (*)(WebViewHandle&);
     QCoro::Task<> syncTokenWith(TokenProbeReader read);
 
+    // Listens to the facilities that tell when a failed page may load again.
+    void watchForRecovery();
+    // Inside a state update: the error panel shows `error` and counts down to the next try.
+    void showPageError(const QString& error);
+    // Inside a state update: the error panel and its countdown go.
+    void clearPageError();
+    void tickRetryCountdown();
+    // The page loaded again; the schedule of automatic tries stays where it is.
+    QCoro::Task<> reloadPage();
+    void recordPageError(const std::optional<QUrl>& url, const QString& description);
+    QCoro::Task<> reloadAfterProcessLoss();
+    // Tries the failed page again now; nothing while no error panel shows.
+    QCoro::Task<> retryFailedPage();
+    // The same, with the schedule of automatic tries from its start.
+    QCoro::Task<> retryFailedPageAfresh();
+
     template <typename Change> void updateState(Change&& change) {
         change();
         Q_EMIT stateChanged();
@@ -159,6 +187,11 @@ protected:
 private:
     std::optional<ShownPage> m_pageBeforeNavigation;
     std::optional<QUrl> m_startPage;
+    std::optional<int> m_retryCountdown;
+    RetrySchedule m_retrySchedule;
+    std::shared_ptr<Ticker> m_ticker;
+    // Set when the page was loaded again after losing its process, until a load finishes.
+    bool m_reloadedAfterProcessLoss = false;
 };
 
 // A URL as recorded and reported: its encoded form, as the page's location.href gives it.

@@ -18,7 +18,7 @@ QCoro::Task<> DesktopCrmShellState::openLink(QString link) {
         co_return;
     }
     updateState([&] {
-        m_lastError.reset();
+        clearPageError();
         m_statusText = QStringLiteral("Opening CRM...");
     });
     co_await m_webViewController->loadRequest(*page);

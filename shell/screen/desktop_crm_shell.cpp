@@ -52,6 +52,9 @@ void DesktopCrmShell::redraw() {
     m_progressBar->setVisible(m_state.progress() < 100);
     const std::optional<QString>& error = m_state.lastError();
     m_errorView->setMessage(error.value_or(QString()));
+    const std::optional<int>& countdown = m_state.retryCountdown();
+    m_errorView->setRetryNote(countdown ? QStringLiteral("Trying again in %1 s").arg(*countdown)
+                                        : QString());
     m_errorView->setVisible(error.has_value());
 }
 

@@ -51,6 +51,11 @@ PageErrorView::PageErrorView(const QString& message, std::function<void()> onRet
     m_message->setObjectName(QStringLiteral("errorMessage"));
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_message);
+    m_retryNote = makeCardText(QString(), appFont(12), QColor(0x6B, 0x78, 0x70), card);
+    m_retryNote->setObjectName(QStringLiteral("retryNote"));
+    m_retryNote->setContentsMargins(0, 8, 0, 0);
+    m_retryNote->hide();
+    column->addWidget(m_retryNote);
     column->addSpacing(24);
 
     auto* retry = new QPushButton(lineIcon(LineIconShape::Refresh, Qt::white),
@@ -83,6 +88,15 @@ void PageErrorView::setMessage(const QString& message) {
 
 QString PageErrorView::message() const {
     return m_message->text();
+}
+
+void PageErrorView::setRetryNote(const QString& note) {
+    m_retryNote->setText(note);
+    m_retryNote->setVisible(!note.isEmpty());
+}
+
+QString PageErrorView::retryNote() const {
+    return m_retryNote->text();
 }
 
 void PageErrorView::paintEvent(QPaintEvent*) {

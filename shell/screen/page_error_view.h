@@ -19,12 +19,16 @@ public:
 
     void setMessage(const QString& message);
     QString message() const;
+    // When the page will be tried again by itself; empty hides the line.
+    void setRetryNote(const QString& note);
+    QString retryNote() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* m_message;
+    QLabel* m_retryNote;
 };
 
 } // namespace mivo

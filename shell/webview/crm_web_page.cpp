@@ -3,6 +3,9 @@
 #include "desktop_crm_shell_state.h"
 
 #include <QSet>
+#include <QTimer>
+
+#include <utility>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 
@@ -71,9 +74,11 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
         return;
     }
     m_inForeignLoad = false;
+    m_awaitingLoadEvent = false;
     const std::optional<QUrl> reported = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
+        m_processLossTold = false;
         m_state.handleLoadStarted(reported);
         return;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -93,27 +98,64 @@ void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {
             m_state.handleHttpError({reported, true}, info.errorCode());
             // The server's error page is shown and finished like any other page.
             m_state.handleLoadFinished(reported);
-        } else {
+        } else if (!info.errorString().isEmpty()) {
             m_state.handlePageError({reported, true}, info.errorString());
             m_state.handleLoadFinished(reported);
+        } else {
+            // The engine has no words when the page's renderer could not start; the controller
+            // has heard of that loss already.
+            if (!m_processLossTold) {
+                m_state.handlePageError(
+                    {reported, true},
+                    QStringLiteral("The page could not be loaded (error %1).").arg(info.errorCode()));
+            }
+            m_state.handleLoadFinished(reported);
         }
+        m_processLossTold = false;
         return;
     }
 }
 
+QString renderProcessEnd(QWebEnginePage::RenderProcessTerminationStatus status) {
+    switch (status) {
+    // The engine reports "normal" too when it could not learn the end, as when its helper
+    // processes are gone; the page is lost all the same.
+    case QWebEnginePage::NormalTerminationStatus: return QStringLiteral("ended");
+    case QWebEnginePage::AbnormalTerminationStatus: return QStringLiteral("ended abnormally");
+    case QWebEnginePage::CrashedTerminationStatus: return QStringLiteral("crashed");
+    case QWebEnginePage::KilledTerminationStatus: return QStringLiteral("was killed");
+    }
+    return QStringLiteral("ended");
+}
+
 void CrmWebPage::onRenderProcessTerminated(RenderProcessTerminationStatus status, int exitCode) {
-    if (status == NormalTerminationStatus) {
+    const QString description =
+        QStringLiteral("The page stopped working: its renderer process %1 (code %2).")
+            .arg(renderProcessEnd(status))
+            .arg(exitCode);
+    // A renderer that cannot start is reported more than once for the same load.
+    if (std::exchange(m_processLossTold, true)) {
         return;
     }
-    const QString why = status == CrashedTerminationStatus ? QStringLiteral("crashed")
-                        : status == KilledTerminationStatus
-                            ? QStringLiteral("was killed")
-                            : QStringLiteral("ended abnormally");
-    m_state.handlePageError(
-        {url(), true},
-        QStringLiteral("The page stopped working: its renderer process %1 (code %2).")
-            .arg(why)
-            .arg(exitCode));
+    m_awaitingLoadEvent = false;
+    m_state.handleRenderProcessGone(url(), description);
+}
+
+void CrmWebPage::watchRendererStart() {
+    // Ample for a renderer to start, even on a busy machine; a loading page is never judged.
+    constexpr auto kRendererStart = std::chrono::seconds(3);
+    m_awaitingLoadEvent = true;
+    // A new request: a loss now is news, whatever was told before.
+    m_processLossTold = false;
+    QTimer::singleShot(kRendererStart, this, [this] {
+        if (!std::exchange(m_awaitingLoadEvent, false) || isLoading() ||
+            renderProcessPid() != 0) {
+            return;
+        }
+        m_state.handleRenderProcessGone(
+            url(), QStringLiteral("The page stopped working: its renderer process could not "
+                                  "start."));
+    });
 }
 
 void CrmWebPage::onFeaturePermissionRequested(const QUrl& origin, Feature feature) {

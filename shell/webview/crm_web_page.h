@@ -14,6 +14,11 @@ public:
     CrmWebPage(QWebEngineProfile* profile, DesktopCrmShellState& state,
                QObject* parent = nullptr);
 
+    // After a load or reload was asked for: an engine whose helpers are gone takes the request,
+    // starts no renderer and loads nothing, and says nothing of it. That silence is told to
+    // the controller as a loss.
+    void watchRendererStart();
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 
@@ -24,11 +29,18 @@ private:
 
     DesktopCrmShellState& m_state;
     bool m_inForeignLoad = false;
+    // The loss of the renderer was told during the load under way.
+    bool m_processLossTold = false;
+    // A load or reload was asked for and the engine has said nothing since.
+    bool m_awaitingLoadEvent = false;
 };
 
 // Schemes the engine shows itself; anything else would be handed to the operating system.
 bool isWebViewScheme(const QString& scheme);
 
 QString permissionResourceName(QWebEnginePage::Feature feature);
+
+// How the page's renderer process ended, in words for the error panel and the record.
+QString renderProcessEnd(QWebEnginePage::RenderProcessTerminationStatus status);
 
 } // namespace mivo

@@ -260,11 +260,13 @@ CrmWebView::~CrmWebView() {
 
 QCoro::Task<> CrmWebView::loadRequest(const QUrl& url) {
     load(url);
+    m_page->watchRendererStart();
     co_return;
 }
 
 QCoro::Task<> CrmWebView::reloadPage() {
     reload();
+    m_page->watchRendererStart();
     co_return;
 }
 

@@ -9,13 +9,18 @@
 
 namespace mivo::testing {
 
-DevServerProcess::DevServerProcess(const QString& token) : m_process(std::make_unique<QProcess>()) {
+DevServerProcess::DevServerProcess(const QString& token) : m_token(token) {
+    start(0);
+}
+
+bool DevServerProcess::start(int port) {
+    m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(MIVO_DEVSERVER_PATH));
-    m_process->setArguments({"--port", "0", "--token", token});
+    m_process->setArguments({"--port", QString::number(port), "--token", m_token});
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start();
     if (!m_process->waitForStarted(10000)) {
-        return;
+        return false;
     }
     QByteArray output;
     static const QRegularExpression listening(QStringLiteral("listening on (http://\\S+)"));
@@ -25,19 +30,30 @@ DevServerProcess::DevServerProcess(const QString& token) : m_process(std::make_u
         const auto match = listening.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
             m_origin = QUrl(match.captured(1));
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 DevServerProcess::~DevServerProcess() {
-    if (m_process->state() != QProcess::NotRunning) {
+    stop();
+}
+
+void DevServerProcess::stop() {
+    if (m_process && m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
         if (!m_process->waitForFinished(5000)) {
             m_process->kill();
             m_process->waitForFinished(5000);
         }
     }
+}
+
+bool DevServerProcess::restart() {
+    stop();
+    const QUrl before = m_origin;
+    return start(before.port()) && m_origin == before;
 }
 
 QUrl DevServerProcess::url(const QString& pathAndQuery) const {

@@ -14,6 +14,11 @@ public:
     explicit DevServerProcess(const QString& token);
     ~DevServerProcess();
 
+    // The server goes away, as a CRM out of reach does; a restart comes back on the same
+    // origin, with a fresh state.
+    void stop();
+    bool restart();
+
     bool running() const { return m_origin.isValid(); }
     QUrl origin() const { return m_origin; }
     QUrl url(const QString& pathAndQuery) const;
@@ -21,6 +26,9 @@ public:
     QByteArray control(const QString& pathAndQuery, const QByteArray& postBody = {}) const;
 
 private:
+    bool start(int port);
+
+    QString m_token;
     std::unique_ptr<QProcess> m_process;
     QUrl m_origin;
 };

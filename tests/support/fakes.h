@@ -108,6 +108,41 @@ public:
     void showBadge(const AppBadge& badge) override { shown.push_back(badge); }
 };
 
+// Ticks only when the test says so.
+class FakeTicker final : public Ticker {
+public:
+    std::function<void()> listener;
+    void start(std::function<void()> tick) override { listener = std::move(tick); }
+    void stop() override { listener = nullptr; }
+    bool running() const { return static_cast<bool>(listener); }
+    // Each tick, as a second passing would give it while the ticker runs.
+    void tick(int count = 1) {
+        for (int i = 0; i < count && listener; ++i) {
+            const auto current = listener;
+            current();
+        }
+    }
+};
+
+// A network that comes back, or a machine that wakes, when the test says so.
+class FakeNetworkReachability final : public NetworkReachability {
+public:
+    std::function<void()> listener;
+    void onReachableAgain(std::function<void()> l) override { listener = std::move(l); }
+    void reachableAgain() {
+        if (listener) listener();
+    }
+};
+
+class FakeResumeWatch final : public ResumeWatch {
+public:
+    std::function<void()> listener;
+    void onResumed(std::function<void()> l) override { listener = std::move(l); }
+    void resumed() {
+        if (listener) listener();
+    }
+};
+
 // A scripted web view: answers each script with what the test set, and records calls.
 class FakeWebView final : public WebViewHandle {
 public:
@@ -152,9 +187,14 @@ struct FakePlatform {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<HttpClient> http;
     std::shared_ptr<FakeAppBadge> badge = std::make_shared<FakeAppBadge>();
+    std::shared_ptr<FakeTicker> ticker = std::make_shared<FakeTicker>();
+    std::shared_ptr<FakeNetworkReachability> network =
+        std::make_shared<FakeNetworkReachability>();
+    std::shared_ptr<FakeResumeWatch> resume = std::make_shared<FakeResumeWatch>();
 
     Facilities facilities() const {
-        return Facilities{version, directories, launcher, platformInfo, clock, http, badge};
+        return Facilities{version, directories, launcher, platformInfo, clock, http, badge,
+                          ticker, network, resume};
     }
 };
 

@@ -116,6 +116,17 @@ TEST_F(Screenshots, ErrorPanel) {
     EXPECT_EQ(at(image, inside.x(), inside.y()), QColor(Qt::white));
 }
 
+TEST_F(Screenshots, RetryPanel) {
+    state().handleLoadStarted(loginUrl());
+    state().handlePageError(WebRequest{loginUrl(), true}, "net::ERR_INTERNET_DISCONNECTED");
+    platform.ticker->tick(5);
+    state().handleLoadStarted(loginUrl());
+    state().handlePageError(WebRequest{loginUrl(), true}, "net::ERR_INTERNET_DISCONNECTED");
+    ASSERT_EQ(find<QLabel>("retryNote")->text(), "Trying again in 15 s");
+    const QImage image = save("main-retry");
+    EXPECT_EQ(at(image, 20, 400), QColor(0xF3, 0xF6, 0xF2)) << "the panel's page background";
+}
+
 TEST_F(Screenshots, MessageBar) {
     state().handleLoadStarted(loginUrl());
     testing::waitFor(state().handleLoadFinished(loginUrl()));

@@ -161,6 +161,24 @@ TEST_F(Screen, TryAgainActsAsRefresh) {
     EXPECT_TRUE(webView.loadedUrls.empty());
 }
 
+TEST_F(Screen, PanelSaysWhenItTriesAgainAndTheNoteGoesWithIt) {
+    attachWebView();
+    state().handlePageError(kMainPage, "net::ERR_CONNECTION_REFUSED");
+    QLabel* note = find<QLabel>("retryNote");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "Trying again in 5 s");
+    platform.ticker->tick(3);
+    EXPECT_EQ(note->text(), "Trying again in 2 s");
+    EXPECT_EQ(find<QLabel>("errorMessage")->text(), "net::ERR_CONNECTION_REFUSED");
+
+    platform.ticker->tick(2);
+    EXPECT_FALSE(errorView()->isVisible());
+    EXPECT_EQ(webView.reloads, 1);
+    state().handlePageError(kMainPage, "net::ERR_CONNECTION_REFUSED");
+    EXPECT_EQ(note->text(), "Trying again in 15 s");
+}
+
 TEST_F(Screen, WebViewIsTheSameBottomLayerAfterManyRedraws) {
     page->field->setText("follow up with Mr. Sharma");
     QWidget* area = page->parentWidget();

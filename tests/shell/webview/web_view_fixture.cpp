@@ -24,7 +24,7 @@ void WebViewTest::TearDownTestSuite() {
 void WebViewTest::SetUp() {
     ASSERT_TRUE(server && server->running()) << "the stand-in CRM server did not start";
     server->control("/__control/reset", "");
-    state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    state = std::make_unique<DesktopCrmShellState>(facilities());
     view =
         std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), std::nullopt);
     view->resize(1200, 900);

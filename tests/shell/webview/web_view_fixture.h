@@ -22,6 +22,8 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
+    // What the controller is made with; the fakes unless a suite brings real ones.
+    virtual Facilities facilities() { return platform.facilities(); }
 
     // Waits, running the event loop, until the condition holds; false after the time-out.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000);

@@ -316,18 +316,19 @@ TEST_F(SignedIn, BrokenSubResourcesNeverReachTheController) {
 namespace mivo::testing {
 namespace {
 
-TEST_F(SignedIn, RendererThatDiesShowsTheErrorPanel) {
-    const qint64 pid = view->page()->renderProcessPid();
-    ASSERT_GT(pid, 0);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }));
-    EXPECT_EQ(state->statusText(), "Page error");
-    EXPECT_FALSE(recordsOfType("page_error").empty());
-    testing::waitFor(state->reload());
-    ASSERT_TRUE(waitForReadyAt("/crm/home"))
-        << "Try Again brings the page back: " << state->currentUrl().toStdString() << " "
-        << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
-    EXPECT_FALSE(state->lastError());
+TEST_F(SignedIn, RendererThatDiesIsReloadedAndAgainAfterThePageCameBack) {
+    for (int death = 1; death <= 2; ++death) {
+        SCOPED_TRACE(death);
+        const qint64 pid = view->page()->renderProcessPid();
+        ASSERT_GT(pid, 0);
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return recordsOfType("page_error").size() == std::size_t(death); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return view->page()->renderProcessPid() != pid && state->statusText() == "Ready";
+        })) << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
+        EXPECT_EQ(QUrl(state->currentUrl()).path(), "/crm/home");
+        EXPECT_FALSE(state->lastError()) << "the panel instead of the page";
+    }
 }
 
 TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
