@@ -8,6 +8,7 @@
 #include "download_messages.h"
 #include "host_bridge.h"
 #include "notification_presenter.h"
+#include "page_proxy_login.h"
 #include "page_shortcuts.h"
 #include "print_handler.h"
 
@@ -110,7 +111,8 @@ private:
 } // namespace
 
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
-                       const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
+                       const std::optional<std::filesystem::path>& storageFolder,
+                       std::shared_ptr<ProxyCredentials> proxyCredentials, QWidget* parent)
     : QWebEngineView(parent) {
     if (storageFolder) {
         // A named profile keeps cookies, cache and DOM storage across runs.
@@ -144,6 +146,9 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
 
     m_page = new CrmWebPage(m_profile, state, this);
     m_page->setBackgroundColor(Qt::white);
+    if (proxyCredentials) {
+        installProxyLogin(*m_page, std::move(proxyCredentials));
+    }
     m_bridge = new HostBridge(this);
     m_bridge->install(*m_page);
     setPage(m_page);
