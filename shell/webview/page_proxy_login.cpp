@@ -28,10 +28,13 @@ void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyCredentials> c
                 credentials->forget(proxyHost, (*last)->login);
             }
             last->reset();
-            // The engine waits for the answer; an empty authenticator cancels the request.
+            // The engine waits for the answer. It would send an untouched authenticator as an
+            // empty login and ask again; a null one cancels the request.
             if (credentials->fillNow(*authenticator, proxyHost)) {
                 *last = LastGiven{request, proxyHost,
                                   {authenticator->user(), authenticator->password()}};
+            } else {
+                *authenticator = QAuthenticator();
             }
         });
 }

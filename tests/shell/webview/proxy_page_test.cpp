@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -71,6 +72,9 @@ protected:
             return presentProxyLoginDialog(std::move(host));
         });
         state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    }
+
+    void openView() {
         view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
                                             std::nullopt, credentials);
         view->resize(1200, 800);
@@ -96,18 +100,32 @@ protected:
         return nullptr;
     }
 
-    // Types into the open form as a person would and presses the button.
-    void answerForm(const QString& user, const QString& password, const char* button) {
-        ProxyLoginDialog* form = openForm();
-        ASSERT_NE(form, nullptr);
-        auto* userField = form->findChild<QLineEdit*>(QStringLiteral("proxyUser"));
-        auto* passwordField = form->findChild<QLineEdit*>(QStringLiteral("proxyPassword"));
+    // The form runs its own event loop while the engine waits for the login: `act` answers
+    // each one from a timer of the view's once it shows.
+    void whenFormShows(std::function<void(ProxyLoginDialog&)> act) {
+        auto* poll = new QTimer(view.get());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, act = std::move(act)] {
+            ProxyLoginDialog* form = openForm();
+            if (form && !form->property("answered").toBool()) {
+                form->setProperty("answered", true);
+                ++formsShown;
+                act(*form);
+            }
+        });
+        poll->start(50);
+    }
+
+    // Types into the form as a person would and presses the button.
+    static void answer(ProxyLoginDialog& form, const QString& user, const QString& password,
+                       const char* button) {
+        auto* userField = form.findChild<QLineEdit*>(QStringLiteral("proxyUser"));
+        auto* passwordField = form.findChild<QLineEdit*>(QStringLiteral("proxyPassword"));
         ASSERT_TRUE(userField && passwordField);
         EXPECT_TRUE(userField->hasFocus()) << "the form takes the typing at once";
         EXPECT_EQ(passwordField->echoMode(), QLineEdit::Password);
         QTest::keyClicks(userField, user);
         QTest::keyClicks(passwordField, password);
-        auto* press = form->findChild<QPushButton*>(QLatin1String(button));
+        auto* press = form.findChild<QPushButton*>(QLatin1String(button));
         ASSERT_NE(press, nullptr);
         QTest::mouseClick(press, Qt::LeftButton);
     }
@@ -127,24 +145,26 @@ protected:
     static inline std::unique_ptr<ForwardingProxyProcess> proxy;
     std::shared_ptr<ProxyCredentials> credentials = std::make_shared<ProxyCredentials>();
     std::vector<QString> asked;
+    int formsShown = 0;
     FakePlatform platform;
     std::unique_ptr<DesktopCrmShellState> state;
     std::unique_ptr<CrmWebView> view;
 };
 
 TEST_F(PageThroughProxy, OneLoginServesThePageAndTheBackend) {
-    ASSERT_TRUE(waitUntil([&] { return openForm() != nullptr; })) << "no login form";
-    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("127.0.0.1")});
-    const QImage picture = view->grab().toImage();
-    QDir folder = screenshotFolder();
-    folder.mkpath(QStringLiteral("."));
-    picture.save(folder.filePath(QStringLiteral("proxy-login.png")));
-
-    answerForm(QLatin1String(kUser), QLatin1String(kPassword), "signInButton");
+    openView();
+    whenFormShows([this](ProxyLoginDialog& form) {
+        QDir folder = screenshotFolder();
+        folder.mkpath(QStringLiteral("."));
+        view->grab().toImage().save(folder.filePath(QStringLiteral("proxy-login.png")));
+        answer(form, QLatin1String(kUser), QLatin1String(kPassword), "signInButton");
+    });
     ASSERT_TRUE(waitUntil([&] {
         return state->statusText() == QStringLiteral("Ready") &&
                QUrl(state->currentUrl()).path() == QStringLiteral("/login");
-    })) << state->statusText().toStdString();
+    })) << state->statusText().toStdString() << ", forms shown: " << formsShown;
+    EXPECT_EQ(formsShown, 1);
+    EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("127.0.0.1")});
     EXPECT_EQ(QUrl(state->currentUrl()).host(), QLatin1String(kCrmName));
     EXPECT_FALSE(state->lastError().has_value());
     const auto login = proxyAnswers("GET", "/login");
@@ -154,21 +174,22 @@ TEST_F(PageThroughProxy, OneLoginServesThePageAndTheBackend) {
 
     // A backend request of the same run meets the same proxy: answered from the kept login.
     NetworkHttpClient client(credentials);
-    const int status = testing::waitFor(client.post(crmEndpoint(QStringLiteral("/api/desktop/issue-reports")),
-                                        backendHeaders(QStringLiteral("no-such-token")),
-                                        QByteArray("{}"), 15s));
+    const int status = testing::waitFor(
+        client.post(crmEndpoint(QStringLiteral("/api/desktop/issue-reports")),
+                    backendHeaders(QStringLiteral("no-such-token")), QByteArray("{}"), 15s));
     EXPECT_GT(status, 0);
     EXPECT_THAT(proxyAnswers("POST", "/api/desktop/issue-reports"),
                 ::testing::Contains("forwarded with right"));
     EXPECT_EQ(asked.size(), 1u) << "asked once for the page and the backend";
-    EXPECT_EQ(openForm(), nullptr);
+    EXPECT_EQ(formsShown, 1);
 }
 
 TEST_F(PageThroughProxy, CancelledLoginEndsInTheErrorPanel) {
-    ASSERT_TRUE(waitUntil([&] { return openForm() != nullptr; })) << "no login form";
-    answerForm(QString(), QString(), "cancelButton");
+    openView();
+    whenFormShows([](ProxyLoginDialog& form) { answer(form, QString(), QString(), "cancelButton"); });
     ASSERT_TRUE(waitUntil([&] { return state->lastError().has_value(); }))
-        << state->statusText().toStdString();
+        << state->statusText().toStdString() << ", forms shown: " << formsShown;
+    EXPECT_EQ(formsShown, 1);
     EXPECT_EQ(openForm(), nullptr);
     EXPECT_THAT(proxyAnswers("GET", "/login"), ::testing::Each("407 to none"));
 }
