@@ -72,6 +72,7 @@ protected:
             return presentProxyLoginDialog(std::move(host));
         });
         state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+        seenBefore = proxy->seen().size();
     }
 
     void openView() {
@@ -130,9 +131,16 @@ protected:
         QTest::mouseClick(press, Qt::LeftButton);
     }
 
+    // What the proxy answered this test's requests with that method and path, in order.
     std::vector<std::string> proxyAnswers(std::string_view method, std::string_view path) {
         std::vector<std::string> answers;
-        for (const auto& request : proxy->seen(method, path)) {
+        const auto seen = proxy->seen();
+        for (std::size_t i = seenBefore; i < seen.size(); ++i) {
+            const auto& request = seen[i];
+            if (request.value("method", "") != method ||
+                request.value("target", "").find(path) == std::string::npos) {
+                continue;
+            }
             answers.push_back(request["answer"].is_number()
                                   ? "407 to " + request["login"].get<std::string>()
                                   : request["answer"].get<std::string>() + " with " +
@@ -146,6 +154,7 @@ protected:
     std::shared_ptr<ProxyCredentials> credentials = std::make_shared<ProxyCredentials>();
     std::vector<QString> asked;
     int formsShown = 0;
+    std::size_t seenBefore = 0;
     FakePlatform platform;
     std::unique_ptr<DesktopCrmShellState> state;
     std::unique_ptr<CrmWebView> view;
