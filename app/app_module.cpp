@@ -7,6 +7,8 @@
 #include "logind_resume_watch.h"
 #include "network_http_client.h"
 #include "qt_network_reachability.h"
+#include "proxy_credentials.h"
+#include "proxy_login_dialog.h"
 #include "qt_window_manager.h"
 #include "qt/timer_ticker.h"
 #include "unity_launcher_entry.h"
@@ -15,6 +17,7 @@
 #include "desktop_services_launcher.h"
 #include "embedded_version_provider.h"
 #include "system_platform_info.h"
+#include "system_proxy.h"
 #include "xdg_directory_provider.h"
 
 #include <QGuiApplication>
@@ -46,6 +49,17 @@ std::shared_ptr<ResumeWatch> resumeWatch() {
                                         [](ResumeWatch*) {});
 }
 
+// One login per proxy for the whole run, asked for in the window and shared by the page and
+// the backend requests.
+std::shared_ptr<ProxyCredentials> proxyCredentials() {
+    static const auto credentials = [] {
+        auto made = std::make_shared<ProxyCredentials>();
+        made->setPrompt(presentProxyLoginDialog);
+        return made;
+    }();
+    return credentials;
+}
+
 // The module lives as long as the process; so do its facilities and window manager.
 Facilities& moduleFacilities() {
     static Facilities facilities{
@@ -54,7 +68,7 @@ Facilities& moduleFacilities() {
         .urlLauncher = nullptr,
         .platformInfo = std::make_shared<SystemPlatformInfo>(),
         .clock = std::make_shared<SystemClock>(),
-        .httpClient = std::make_shared<NetworkHttpClient>(),
+        .httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials()),
         .appBadge = dockEntry(),
         .ticker = std::make_shared<TimerTicker>(),
         .networkReachability = networkReachability(),
@@ -91,7 +105,8 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
             std::optional<std::filesystem::path> storage;
             if (directories)
                 storage = directories->applicationSupportFolder();
-            return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage);
+            return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage,
+                                  proxyCredentials());
         },
         context.view);
     auto* layout = new QVBoxLayout(context.view);
@@ -112,6 +127,8 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
 
 extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
     using namespace mivo;
+    // Before the first request of either kind.
+    followSystemProxySettings();
     FacilityFactories factories{
         // Qt WebEngine needs no registration: the screen creates the web view when it is
         // first drawn.

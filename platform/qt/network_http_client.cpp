@@ -1,16 +1,21 @@
 #include "network_http_client.h"
 
+#include "proxy_credentials.h"
 #include "same_origin.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QAuthenticator>
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace mivo {
 namespace {
@@ -24,18 +29,28 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 // Qt 6.4 sends a request again when its connection closes before any answer, which would
 // deliver a report twice. It has to rewind the body first, and this one cannot be rewound:
-// the request stays at one attempt and ends with ContentReSendError.
+// the request stays at one attempt and ends with ContentReSendError. The one exception is a
+// proxy that refused the request for want of a login: it forwarded nothing.
 class SingleUseBody final : public QIODevice {
 public:
+    // Unbuffered: a rewind starts again from the first byte, with nothing read ahead.
     explicit SingleUseBody(QByteArray bytes) : m_bytes(std::move(bytes)) {
-        open(QIODevice::ReadOnly);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
         return m_bytes.size() - m_read + QIODevice::bytesAvailable();
     }
     bool atEnd() const override { return bytesAvailable() == 0; }
-    bool reset() override { return false; }
+    // Qt rewinds more than once before it sends again; at the first byte that is harmless.
+    bool reset() override {
+        if (m_read != 0 && !std::exchange(m_rewindAllowed, false)) {
+            return false;
+        }
+        m_read = 0;
+        return true;
+    }
+    void allowOneRewind() { m_rewindAllowed = true; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
@@ -52,15 +67,54 @@ protected:
 private:
     QByteArray m_bytes;
     qint64 m_read = 0;
+    bool m_rewindAllowed = false;
 };
 
+// One attempt's dealings with a proxy that asks for a login.
+struct ProxyChallenge {
+    QPointer<SingleUseBody> body;
+    std::optional<ProxyLogin> given;
+    std::optional<QString> unansweredHost;
+    bool refused = false;
+};
+
+// Qt Network needs the login before the signal returns: a known one is given at once; for an
+// unknown one the attempt fails and the user is asked before the next.
+void answerProxyChallenges(QNetworkAccessManager& manager,
+                           std::shared_ptr<ProxyCredentials> credentials,
+                           std::shared_ptr<ProxyChallenge> challenge) {
+    QObject::connect(
+        &manager, &QNetworkAccessManager::proxyAuthenticationRequired, &manager,
+        [credentials = std::move(credentials), challenge = std::move(challenge)](
+            const QNetworkProxy& proxy, QAuthenticator* authenticator) {
+            const QString host = proxy.hostName();
+            if (challenge->given) {
+                credentials->forget(host, *challenge->given);
+                challenge->refused = true;
+                return;
+            }
+            const std::optional<ProxyLogin> login = credentials->known(host);
+            if (!login) {
+                challenge->unansweredHost = host;
+                return;
+            }
+            authenticator->setUser(login->user);
+            authenticator->setPassword(login->password);
+            challenge->given = login;
+            if (challenge->body) {
+                challenge->body->allowOneRewind();
+            }
+        });
+}
+
 QNetworkReply* postOnce(QNetworkAccessManager& manager, QNetworkRequest request,
-                        const QByteArray& body) {
+                        const QByteArray& body, ProxyChallenge& challenge) {
     // The length is known, so Qt streams the body instead of copying it into a buffer that it
     // could rewind.
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* device = new SingleUseBody(body);
+    challenge.body = device;
     QNetworkReply* reply = manager.post(request, device);
     device->setParent(reply);
     return reply;
@@ -125,19 +179,28 @@ std::string timeoutText(std::chrono::milliseconds timeout) {
     return "Request timed out after " + std::to_string(timeout.count()) + " ms";
 }
 
+NetworkHttpClient::NetworkHttpClient(std::shared_ptr<ProxyCredentials> proxyCredentials)
+    : m_proxyCredentials(std::move(proxyCredentials)) {}
+
 QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArray body,
                                          std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
+    auto deadline = Clock::now() + timeout;
     auto* manager = new QNetworkAccessManager();
     ++*m_inFlight;
     QObject::connect(manager, &QObject::destroyed, manager,
                      [inFlight = m_inFlight] { --*inFlight; });
+    const auto credentials = m_proxyCredentials;
+    const auto challenge = std::make_shared<ProxyChallenge>();
+    if (credentials) {
+        answerProxyChallenges(*manager, credentials, challenge);
+    }
 
     QNetworkRequest request = firstRequest(url, headers);
     bool repeatPost = true;
-    for (int redirects = 0;; ++redirects) {
-        QNetworkReply* reply =
-            repeatPost ? postOnce(*manager, request, body) : manager->get(request);
+    for (int redirects = 0;;) {
+        *challenge = {};
+        QNetworkReply* reply = repeatPost ? postOnce(*manager, request, body, *challenge)
+                                          : manager->get(request);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (!reply->isFinished()) {
@@ -151,6 +214,18 @@ QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArra
             QObject::connect(reply, &QNetworkReply::finished, manager, &QObject::deleteLater);
             throw BackendError(timeoutText(timeout));
         }
+        if (reply->error() == QNetworkReply::ProxyAuthenticationRequiredError &&
+            challenge->unansweredHost && !challenge->refused) {
+            // The time the user takes over the form is not the exchange's.
+            const auto asked = Clock::now();
+            const std::optional<ProxyLogin> login =
+                co_await credentials->obtain(*challenge->unansweredHost);
+            deadline += Clock::now() - asked;
+            if (login) {
+                reply->deleteLater();
+                continue;
+            }
+        }
         const std::optional<QUrl> target = redirectTarget(*reply);
         if (!target) {
             manager->deleteLater();
@@ -162,6 +237,7 @@ QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArra
             manager->deleteLater();
             throw BackendError("Too many redirects");
         }
+        ++redirects;
         if (!sameOrigin(*target, url)) {
             manager->deleteLater();
             throw BackendError("Redirect to another origin refused");

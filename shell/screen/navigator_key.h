@@ -20,4 +20,8 @@ private:
 // The one app-wide key.
 NavigatorKey& navigatorKey();
 
+// The widget a form layer covers: the application root, which fills the window, else the
+// active window, else the first window on screen; nothing without any.
+QWidget* formLayerHost();
+
 } // namespace mivo

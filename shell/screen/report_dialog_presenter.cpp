@@ -3,29 +3,10 @@
 #include "navigator_key.h"
 #include "report_dialog.h"
 
-#include <QApplication>
 #include <QCoroSignal>
 
 namespace mivo {
 namespace {
-
-// The widget the dialog covers: the application root, which fills the window, else the
-// active window, else the first window on screen.
-QWidget* dialogHost() {
-    if (QWidget* root = navigatorKey().root()) {
-        return root;
-    }
-    if (QWidget* active = QApplication::activeWindow()) {
-        return active;
-    }
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->isWindow() &&
-            !widget->windowFlags().testFlag(Qt::Popup)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
 
 // Resumes once the dialog has closed; a dialog torn down with its window never resumes this,
 // which only happens when the application ends.
@@ -46,7 +27,7 @@ QCoro::Task<std::optional<ReportDraft>> waitForDraft(ReportDialog* opened) {
 // lives in a coroutine frame.
 QCoro::Task<std::optional<ReportDraft>>
 presentReportDialog(const std::function<void()>& onTitleMissing) {
-    QWidget* host = dialogHost();
+    QWidget* host = formLayerHost();
     if (!host) {
         return []() -> QCoro::Task<std::optional<ReportDraft>> { co_return std::nullopt; }();
     }

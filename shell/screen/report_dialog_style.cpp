@@ -6,19 +6,20 @@ namespace mivo {
 
 QString reportDialogStyleSheet() {
     QString style = QStringLiteral(R"(
-QFrame#reportCard { background: @page; border-radius: 16px; }
-QLabel#reportHeading { font-size: 22px; font-weight: 600; color: @text; }
+QFrame#reportCard, QFrame#proxyLoginCard { background: @page; border-radius: 16px; }
+QLabel#reportHeading, QLabel#proxyLoginHeading { font-size: 22px; font-weight: 600; color: @text; }
 QLabel#fieldLabel { color: @label; font-size: 12px; }
-QLabel#titleCounter, QLabel#rowSubtitle { color: @secondary; font-size: 12px; }
+QLabel#titleCounter, QLabel#rowSubtitle, QLabel#proxyLoginText { color: @secondary; font-size: 12px; }
 QLineEdit, QPlainTextEdit, QComboBox {
     background: #FFFFFF; border: 1px solid @outline; border-radius: 6px; padding: 8px;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid @accent; }
-QPushButton#sendButton {
+QPushButton#sendButton, QPushButton#signInButton {
     background: @accent; color: #FFFFFF; border: none; border-radius: 20px;
     padding: 10px 24px; font-weight: 600;
 }
-QPushButton#sendButton:hover, QPushButton#sendButton:pressed { background: @accentHover; }
+QPushButton#sendButton:hover, QPushButton#sendButton:pressed,
+QPushButton#signInButton:hover, QPushButton#signInButton:pressed { background: @accentHover; }
 QPushButton#cancelButton {
     background: transparent; color: @accent; border: none; border-radius: 20px;
     padding: 10px 16px; font-weight: 600;

@@ -4,8 +4,8 @@
 
 namespace mivo {
 
-// The report form in the application's colours: dark green for filled buttons (lighter when
-// hovered), the page background for the card.
+// The report and proxy login forms in the application's colours: dark green for filled
+// buttons (lighter when hovered), the page background for the card.
 QString reportDialogStyleSheet();
 
 } // namespace mivo

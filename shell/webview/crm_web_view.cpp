@@ -9,6 +9,7 @@
 #include "download_messages.h"
 #include "host_bridge.h"
 #include "notification_presenter.h"
+#include "page_proxy_login.h"
 #include "page_shortcuts.h"
 #include "personal_dictionary.h"
 #include "personal_dictionary_builder.h"
@@ -119,7 +120,8 @@ private:
 } // namespace
 
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
-                       const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
+                       const std::optional<std::filesystem::path>& storageFolder,
+                       std::shared_ptr<ProxyCredentials> proxyCredentials, QWidget* parent)
     : QWebEngineView(parent), m_state(state) {
     // Before the first profile: the engine takes the dictionaries' folder as it starts.
     std::optional<QString> ownDictionaries;
@@ -164,6 +166,9 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
 
     m_page = new CrmWebPage(m_profile, state, this);
     m_page->setBackgroundColor(Qt::white);
+    if (proxyCredentials) {
+        installProxyLogin(*m_page, std::move(proxyCredentials));
+    }
     m_bridge = new HostBridge(this);
     m_bridge->install(*m_page);
     setPage(m_page);

@@ -8,6 +8,7 @@
 #include <QWebEngineView>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 class QWebEngineProfile;
@@ -17,6 +18,7 @@ namespace mivo {
 class CrmWebPage;
 class DesktopCrmShellState;
 class HostBridge;
+class ProxyCredentials;
 
 // The one embedded browser of the shell, and the handle the controller drives it through.
 class CrmWebView final : public QWebEngineView, public WebViewHandle {
@@ -24,9 +26,11 @@ class CrmWebView final : public QWebEngineView, public WebViewHandle {
 public:
     // Creates the view with the shell's settings, reports it to the controller, and starts
     // the plain GET of the login page. The profile lives under storageFolder, or in memory
-    // when there is none.
+    // when there is none. A proxy's login requests are answered from proxyCredentials, and
+    // cancelled without them.
     CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                const std::optional<std::filesystem::path>& storageFolder,
+               std::shared_ptr<ProxyCredentials> proxyCredentials = nullptr,
                QWidget* parent = nullptr);
     ~CrmWebView() override;
 

@@ -27,7 +27,7 @@ TestCertificates::TestCertificates() {
     QFile extensions(folder.filePath(QStringLiteral("server.ext")));
     if (!extensions.open(QIODevice::WriteOnly))
         return;
-    extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
+    extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:crm.proxy.test\n"
                      "basicConstraints=CA:FALSE\n"
                      "keyUsage=digitalSignature,keyEncipherment\n"
                      "extendedKeyUsage=serverAuth\n");

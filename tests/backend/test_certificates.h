@@ -7,6 +7,7 @@
 namespace mivo::testing {
 
 // A throwaway certificate authority and a server certificate it signed for 127.0.0.1,
+// localhost and crm.proxy.test (a name only the test proxy resolves),
 // made with the openssl command in a temporary folder.
 struct TestCertificates {
     QTemporaryDir folder;
