@@ -2,6 +2,7 @@
 
 #include "proxy_credentials.h"
 #include "same_origin.h"
+#include "system_proxy.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -186,6 +187,9 @@ QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArra
                                          std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
     auto* manager = new QNetworkAccessManager();
+    if (noProxyForAnyHost()) {
+        manager->setProxy(QNetworkProxy::NoProxy);
+    }
     ++*m_inFlight;
     QObject::connect(manager, &QObject::destroyed, manager,
                      [inFlight = m_inFlight] { --*inFlight; });

@@ -7,4 +7,8 @@ namespace mivo {
 // settings. Once, before the first request.
 void followSystemProxySettings();
 
+// no_proxy=* turns every proxy off for the web engine; Qt Network's own reading of the
+// environment does not know the wildcard, so its requests ask here.
+bool noProxyForAnyHost();
+
 } // namespace mivo

@@ -254,7 +254,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BypassCase{"OtherNamesListed", "example.org,.corp,10.0.0.0/8", true},
                       BypassCase{"NameListed", "crm.proxy.test", false},
                       BypassCase{"DomainListed", ".proxy.test", false},
-                      BypassCase{"ListedAmongOthers", "example.org, crm.proxy.test,.corp", false}),
+                      BypassCase{"ListedAmongOthers", "example.org, crm.proxy.test,.corp", false},
+                      BypassCase{"EveryHost", "*", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The system's settings send no loopback address to a proxy, listed or not.
