@@ -138,6 +138,9 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
+    // A file or link dropped where the page takes no drop would otherwise replace the CRM
+    // with it; upload fields and the page's own drop zones still receive their drops.
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     // Without this, clicked links of unknown schemes go to the system before the page policy
     // is asked.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
