@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace mivo {
 
@@ -19,12 +20,15 @@ public:
 
     void setMessage(const QString& message);
     QString message() const;
+    // Puts the keyboard on "Try Again".
+    void focusRetry();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* m_message;
+    QPushButton* m_retry;
 };
 
 } // namespace mivo

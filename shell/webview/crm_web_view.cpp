@@ -10,6 +10,7 @@
 #include "notification_presenter.h"
 #include "page_shortcuts.h"
 #include "print_handler.h"
+#include "screen_reader_presence.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
@@ -111,7 +112,8 @@ private:
 
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
-    : QWebEngineView(parent) {
+    // Decided before the engine starts, which the view itself may already do.
+    : QWebEngineView((exposePagesToScreenReaders(), parent)) {
     if (storageFolder) {
         // A named profile keeps cookies, cache and DOM storage across runs.
         {
