@@ -16,6 +16,9 @@ install(CODE "
         endforeach()
     endif()")
 
+# Where the program looks for them from its own folder (../../share/...).
+install(FILES ${MIVO_DICTIONARY_FILES} DESTINATION share/${MIVO_PACKAGE_NAME}/dictionaries)
+
 file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(CREATE_LINK ../${MIVO_PRIVATE_DIR}/MivoCRM
      ${CMAKE_CURRENT_BINARY_DIR}/packaging/${MIVO_PACKAGE_NAME} SYMBOLIC)
@@ -84,6 +87,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The browser engine's helper process is no linked library, so shlibdeps cannot find it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 # Notifications need a notification service on the session bus (any provider of the virtual
-# package will do); a Wayland session needs Qt's Wayland platform plugin.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "notification-daemon, qt6-wayland")
+# package will do); a Wayland session needs Qt's Wayland platform plugin; a word added to the
+# user's dictionary counts at once only with Qt's dictionary converter (else from the next
+# start).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "notification-daemon, qt6-wayland, qt6-webengine-dev-tools")
 include(CPack)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -18,6 +19,9 @@ public:
     // Gets the page call's arguments as a JSON array, in order, objects with their key order;
     // its reply goes back to the page as the result of the call.
     using ScriptHandler = std::function<nlohmann::ordered_json(const nlohmann::ordered_json&)>;
+    // Gets how many page calls were given up, never reaching a handler, because the page
+    // called faster than the handlers answered.
+    using DroppedCallsHandler = std::function<void(std::int64_t)>;
 
     virtual ~WebViewHandle() = default;
 
@@ -28,6 +32,7 @@ public:
     // none. Throws WebViewError when the web view refuses the evaluation.
     virtual QCoro::Task<nlohmann::ordered_json> evaluateScript(const QString& script) = 0;
     virtual void addScriptHandler(const QString& name, ScriptHandler handler) = 0;
+    virtual void setDroppedCallsHandler(DroppedCallsHandler handler) = 0;
     // Where the web view itself says the main frame is, whatever the page claims.
     virtual QUrl currentPageUrl() const = 0;
 };

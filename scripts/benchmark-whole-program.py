@@ -18,6 +18,9 @@ With --signed-in it measures the everyday start instead: each program is first s
 fresh profile, signed in and closed as a user closes it (Alt+F4), and then started again on that
 profile, which goes straight to the CRM home page; start-up is then to the first frame of the home
 page. Only MivoCRM and Chromium keep a profile on disk, so the bare window is left out.
+With --spell-check it compares MivoCRM with itself without spell check: the same build started
+from a copy of its bin/ folder that lacks the dictionaries, where the program finds none and
+leaves spell check off.
 With --cold (root only) the kernel's page cache is dropped before each start, so both programs
 read their libraries and data from disk, as on the first start of the day.
 The summary gives MivoCRM's ratio to each other program per round (min, median, max) and the
@@ -43,6 +46,7 @@ PAGE_GREEN = bytes([0x4B, 0x7F, 0x1B])  # #1b7f4b as the X server stores it: blu
 GREEN_PIXELS = 3000
 BARE_SOFTWARE = "Bare software"
 BARE_OPENGL = "Bare OpenGL"
+NO_SPELLING = "No spelling"
 
 
 class _XImage(ctypes.Structure):
@@ -121,8 +125,9 @@ def pss_mib(root, profile):
 
 
 class Bench:
-    def __init__(self, harness, idle, cold):
+    def __init__(self, harness, idle, cold, no_spelling_dir=None):
         self.h = harness
+        self.no_spelling_dir = no_spelling_dir
         self.idle = idle
         self.cold = cold
         self.screen = Screen(harness.env["DISPLAY"])
@@ -133,7 +138,7 @@ class Bench:
             env[name] = os.path.join(profile, name.lower())
             os.makedirs(env[name], exist_ok=True)
         root = os.geteuid() == 0
-        if which in ("MivoCRM", BARE_SOFTWARE, BARE_OPENGL):
+        if which in ("MivoCRM", NO_SPELLING, BARE_SOFTWARE, BARE_OPENGL):
             if root:
                 env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
             env["QTWEBENGINE_CHROMIUM_FLAGS"] = "--disable-gpu"
@@ -141,6 +146,8 @@ class Bench:
                 env.pop(name, None)
             if which == "MivoCRM":
                 return [os.path.join(self.h.build_dir, "bin", "MivoCRM")], env
+            if which == NO_SPELLING:
+                return [os.path.join(self.no_spelling_dir, "MivoCRM")], env
             if which == BARE_SOFTWARE:
                 env["QT_QUICK_BACKEND"] = "software"
             bare = os.path.join(self.h.build_dir, "benchmarks", "bare_window", "bare_web_window")
@@ -229,7 +236,7 @@ class Bench:
         if which in (BARE_SOFTWARE, BARE_OPENGL):
             search = ["--pid", str(pid)]
         else:
-            search = ["--name", "^Mivo CRM$" if which == "MivoCRM" else "Sign in"]
+            search = ["--name", "^Mivo CRM$" if which in ("MivoCRM", NO_SPELLING) else "Sign in"]
         window = wait_for(f"{which}'s window", lambda: self.h.xdotool(
             "search", "--onlyvisible", *search, check=False).split())[0]
         info = self.h.run(["xwininfo", "-id", window])
@@ -256,18 +263,22 @@ def main():
                         help="compare with the bare window only")
     parser.add_argument("--signed-in", action="store_true",
                         help="start on a profile signed in the day before (MivoCRM and Chromium)")
+    parser.add_argument("--spell-check", action="store_true",
+                        help="compare with the same build without its dictionaries only")
     options = parser.parse_args()
     if options.cold and os.geteuid() != 0:
         print("benchmark: --cold needs root to drop the page cache", file=sys.stderr)
         return 1
     programs = ["MivoCRM"] if options.signed_in else ["MivoCRM", BARE_SOFTWARE, BARE_OPENGL]
-    if not options.without_chromium:
+    if options.spell_check:
+        programs = ["MivoCRM", NO_SPELLING]
+    elif not options.without_chromium:
         programs.append("Chromium")
     if len(programs) < 2:
         print("benchmark: --signed-in compares with Chromium only", file=sys.stderr)
         return 1
     bare = os.path.join(options.build_dir, "benchmarks", "bare_window", "bare_web_window")
-    if not os.access(bare, os.X_OK):
+    if BARE_SOFTWARE in programs and not os.access(bare, os.X_OK):
         print("benchmark: build the floor first (cmake --build BUILD_DIR --target bare_web_window)",
               file=sys.stderr)
         return 1
@@ -276,12 +287,17 @@ def main():
               file=sys.stderr)
         return 1
     work = tempfile.mkdtemp(prefix="mivo-bench-")
+    no_spelling_dir = None
+    if options.spell_check:
+        no_spelling_dir = os.path.join(work, "no-spelling-bin")
+        shutil.copytree(os.path.join(options.build_dir, "bin"), no_spelling_dir,
+                        ignore=shutil.ignore_patterns("dictionaries"))
     h = Harness(os.path.abspath(options.build_dir), work, "bench-token-7d1e0c55", PORT)
     results = {which: [] for which in programs}
     try:
         h.start_display()
         h.start_server()
-        bench = Bench(h, options.idle, options.cold)
+        bench = Bench(h, options.idle, options.cold, no_spelling_dir)
         for number in range(options.runs):
             turn = number % len(programs)
             for which in programs[turn:] + programs[:turn]:

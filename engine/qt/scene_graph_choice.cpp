@@ -33,6 +33,10 @@ QString currentGlRenderer() {
 }
 
 constexpr char kGlIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
+// Wayland's counterpart: the buffers Qt hands the compositor. Without an integration of that
+// name Qt draws into shared memory and never opens EGL.
+constexpr char kWaylandBufferVariable[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+constexpr char kNoIntegration[] = "none";
 
 bool backendChosenByEnvironment() {
     return qEnvironmentVariableIsSet("QT_QUICK_BACKEND") ||
@@ -48,6 +52,7 @@ void quietAboutMissingOpenGl(QtMsgType type, const QMessageLogContext& context,
     static const char* const kExpected[] = {
         "QXcbIntegration: Cannot create platform OpenGL context",
         "No suitable graphics backend found",
+        "Failed to load client buffer integration",
     };
     if (type == QtWarningMsg) {
         for (const char* expected : kExpected) {
@@ -77,7 +82,8 @@ bool gpuDevicePresent(const QString& deviceFolder) {
 
 bool softwareDrawingCertain(const QString& environmentFlags, const QStringList& arguments,
                             bool gpuPresent) {
-    if (backendChosenByEnvironment() || qEnvironmentVariableIsSet(kGlIntegrationVariable)) {
+    if (backendChosenByEnvironment() || qEnvironmentVariableIsSet(kGlIntegrationVariable) ||
+        qEnvironmentVariableIsSet(kWaylandBufferVariable)) {
         return false;
     }
     return chromiumGpuDisabled(environmentFlags, arguments) || !gpuPresent;
@@ -88,8 +94,9 @@ bool leaveOutOpenGlIfUnused(const QStringList& arguments) {
                                 gpuDevicePresent())) {
         return false;
     }
-    // Read by Qt's X11 platform as it connects; elsewhere it is ignored and costs nothing.
-    qputenv(kGlIntegrationVariable, "none");
+    // Each read by its own platform plugin as it connects; elsewhere ignored.
+    qputenv(kGlIntegrationVariable, kNoIntegration);
+    qputenv(kWaylandBufferVariable, kNoIntegration);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Qt WebEngine still wants the shared context it cannot have, and says so once at start;
     // its summary of the graphics setup is wanted only when asked for.
@@ -105,6 +112,7 @@ bool leaveOutOpenGlIfUnused(const QStringList& arguments) {
 void finishSceneGraphChoice(bool openGlLeftOut, const QStringList& arguments) {
     if (openGlLeftOut) {
         qunsetenv(kGlIntegrationVariable);
+        qunsetenv(kWaylandBufferVariable);
         return;
     }
     chooseSceneGraphBackend(arguments);

@@ -19,13 +19,14 @@ bool gpuDevicePresent(const QString& deviceFolder = QStringLiteral("/dev"));
 
 // Whether drawing in software is certain before the application object exists, so that Qt need
 // not load OpenGL at all: Chromium's GPU is switched off or there is no GPU, and the environment
-// chose no scene graph backend or OpenGL integration of its own.
+// chose no scene graph backend or OpenGL integration (X11) or buffer integration (Wayland) of
+// its own.
 bool softwareDrawingCertain(const QString& environmentFlags, const QStringList& arguments,
                             bool gpuPresent);
 
 // Call before the application object exists. When drawing in software is certain, picks Qt
 // Quick's software scene graph and keeps Qt from loading OpenGL (Mesa with LLVM, well over
-// 100 MB of libraries that would draw nothing); returns whether it did.
+// 100 MB of libraries that would draw nothing), on X11 and on Wayland; returns whether it did.
 bool leaveOutOpenGlIfUnused(const QStringList& arguments);
 
 // Call once the application object exists, with what leaveOutOpenGlIfUnused returned: either

@@ -2,12 +2,23 @@
 
 #include "facilities.h"
 
+#include <QCoroTimer>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <chrono>
 
 namespace mivo {
 namespace {
+
+using namespace std::chrono_literals;
+
+// How long show() waits for the window manager to map the window: a window manager that does
+// not answer must not hold up the rest of the start.
+constexpr auto kMappingPatience = 10s;
+constexpr auto kMappingPoll = 10ms;
 
 LogicalSize logicalSize(QSize size) {
     return {static_cast<double>(size.width()), static_cast<double>(size.height())};
@@ -89,13 +100,20 @@ QCoro::Task<> QtWindowManager::restore() {
     co_return;
 }
 
+QMargins QtWindowManager::frame() const {
+    // From the platform window, asked afresh: the widget's own copy of the frame may still be
+    // none for a moment after the window manager has framed the window.
+    const QWindow* handle = window().windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
 QSize QtWindowManager::frameExtent() const {
-    const QWidget& target = window();
-    return target.frameGeometry().size() - target.size();
+    const QMargins margins = frame();
+    return {margins.left() + margins.right(), margins.top() + margins.bottom()};
 }
 
 QCoro::Task<LogicalSize> QtWindowManager::size() {
-    co_return logicalSize(window().frameGeometry().size());
+    co_return logicalSize(window().size() + frameExtent());
 }
 
 QCoro::Task<> QtWindowManager::setSize(LogicalSize size) {
@@ -104,7 +122,11 @@ QCoro::Task<> QtWindowManager::setSize(LogicalSize size) {
 }
 
 QCoro::Task<> QtWindowManager::setPosition(LogicalPoint topLeft) {
-    window().move(QPointF(topLeft.x, topLeft.y).toPoint());
+    // The corner inside the frame, placed exactly, rather than the frame's corner for Qt to
+    // convert with its copy of the frame.
+    const QMargins margins = frame();
+    window().move(QPointF(topLeft.x, topLeft.y).toPoint() + QPoint(margins.left(), margins.top()) -
+                  (window().geometry().topLeft() - window().pos()));
     co_return;
 }
 
@@ -123,7 +145,15 @@ QCoro::Task<> QtWindowManager::show() {
     target.show();
     target.raise();
     target.activateWindow();
-    co_return;
+    // The window manager frames the window as it maps it, and only then does Qt learn the
+    // frame's extent, which the setup's later steps need to keep the title bar on screen.
+    for (auto waited = 0ms; waited < kMappingPatience; waited += kMappingPoll) {
+        const QWindow* handle = target.windowHandle();
+        if (!m_window || (handle && handle->isExposed())) {
+            break;
+        }
+        co_await QCoro::sleepFor(kMappingPoll);
+    }
 }
 
 QCoro::Task<> QtWindowManager::focus() {

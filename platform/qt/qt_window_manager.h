@@ -29,6 +29,7 @@ public:
     QCoro::Task<> setPosition(LogicalPoint topLeft) override;
     QCoro::Task<> setMinimumSize(LogicalSize size) override;
     QCoro::Task<> setTitle(QString title) override;
+    // Returns once the window is on screen (at most ten seconds later), framed by then.
     QCoro::Task<> show() override;
     QCoro::Task<> focus() override;
 
@@ -40,7 +41,8 @@ private:
     // Throws FacilityError once the window is gone.
     QWidget& window() const;
     void clearState(Qt::WindowState state);
-    // How much the frame adds to the widget's own size.
+    // The frame around the widget as the platform knows it now, and what it adds to its size.
+    QMargins frame() const;
     QSize frameExtent() const;
 
     QPointer<QWidget> m_window;

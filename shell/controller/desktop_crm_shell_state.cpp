@@ -113,6 +113,11 @@ void DesktopCrmShellState::handleWebViewCreated(WebViewHandle* handle) {
                                  }
                                  return self->handleAppBadgeMessage(arguments);
                              });
+    handle->setDroppedCallsHandler([self](std::int64_t count) {
+        if (self) {
+            self->recordEvent(kPageMessagesDroppedType, {{"count", count}});
+        }
+    });
 }
 
 void DesktopCrmShellState::handleLoadStarted(const std::optional<QUrl>& url) {

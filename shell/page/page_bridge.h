@@ -12,6 +12,9 @@ namespace mivo {
 
 // The name under which page scripts reach the shell's page event handler.
 inline constexpr char kPageEventHandlerName[] = "mivoCrmDesktopEvent";
+// The record of page calls given up because the page called faster than the shell answered;
+// its field "count" says how many.
+inline constexpr char kPageMessagesDroppedType[] = "page_messages_dropped";
 
 // Installs the tracker in the document shown now; a second installation in the same document
 // does nothing. A refused evaluation passes on as WebViewError.

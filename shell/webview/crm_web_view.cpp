@@ -2,6 +2,7 @@
 
 #include "app_badge_messages.h"
 #include "crm_settings.h"
+#include "context_menu.h"
 #include "crm_web_page.h"
 #include "desktop_crm_shell_state.h"
 #include "download_handler.h"
@@ -9,10 +10,18 @@
 #include "host_bridge.h"
 #include "notification_presenter.h"
 #include "page_shortcuts.h"
+#include "personal_dictionary.h"
+#include "personal_dictionary_builder.h"
 #include "print_handler.h"
 #include "screen_reader_presence.h"
+#include "spell_check.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
 #include <QCoroSignal>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
@@ -113,7 +122,14 @@ private:
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder, QWidget* parent)
     // Decided before the engine starts, which the view itself may already do.
-    : QWebEngineView((exposePagesToScreenReaders(), parent)) {
+    : QWebEngineView((exposePagesToScreenReaders(), parent)), m_state(state) {
+    // Before the first profile: the engine takes the dictionaries' folder as it starts.
+    std::optional<QString> ownDictionaries;
+    if (storageFolder) {
+        ownDictionaries =
+            QString::fromStdString((*storageFolder / "webview" / "dictionaries").string());
+    }
+    m_dictionaryFolder = dictionaryFolderOfRun(ownDictionaries);
     if (storageFolder) {
         // A named profile keeps cookies, cache and DOM storage across runs.
         {
@@ -122,6 +138,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
         }
         const auto root = QString::fromStdString((*storageFolder / "webview").string());
         m_profile->setPersistentStoragePath(root + QStringLiteral("/storage"));
+        m_profileStoragePath = m_profile->persistentStoragePath();
         m_profile->setCachePath(root + QStringLiteral("/cache"));
         m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     } else {
@@ -129,6 +146,9 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     }
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     m_profile->setHttpUserAgent(userAgent);
+    if (m_dictionaryFolder) {
+        enableSpellCheck(*m_profile, *m_dictionaryFolder);
+    }
     new NotificationPresenter(*m_profile, *this);
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
     installDownloadMessages(*m_profile, state);
@@ -160,6 +180,81 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
 
     state.handleWebViewCreated(this);
     load(state.takeStartPage());
+}
+
+void CrmWebView::contextMenuEvent(QContextMenuEvent* event) {
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    if (!request || !m_page) {
+        return;
+    }
+    const ContextMenuFacts facts = contextMenuFacts(*request, *m_page, crmOrigin());
+    QMenu* menu = makeContextMenu(
+        contextMenuEntries(facts),
+        [this, facts](const ContextMenuEntry& entry) { runContextMenuEntry(entry, facts); }, this);
+    menu->popup(event->globalPos());
+}
+
+void CrmWebView::runContextMenuEntry(const ContextMenuEntry& entry,
+                                     const ContextMenuFacts& facts) {
+    const auto trigger = [this](QWebEnginePage::WebAction action) {
+        if (m_page) {
+            m_page->triggerAction(action);
+        }
+    };
+    switch (entry.action) {
+    case ContextMenuAction::ReplaceMisspelling:
+        if (m_page) {
+            m_page->replaceMisspelledWord(entry.replacement);
+        }
+        return;
+    case ContextMenuAction::AddToDictionary:
+        addToPersonalDictionary(facts.misspelledWord);
+        return;
+    case ContextMenuAction::Undo: return trigger(QWebEnginePage::Undo);
+    case ContextMenuAction::Redo: return trigger(QWebEnginePage::Redo);
+    case ContextMenuAction::Cut: return trigger(QWebEnginePage::Cut);
+    case ContextMenuAction::Copy: return trigger(QWebEnginePage::Copy);
+    case ContextMenuAction::Paste: return trigger(QWebEnginePage::Paste);
+    case ContextMenuAction::PasteAsPlainText: return trigger(QWebEnginePage::PasteAndMatchStyle);
+    case ContextMenuAction::SelectAll: return trigger(QWebEnginePage::SelectAll);
+    case ContextMenuAction::CopyLinkAddress:
+        QGuiApplication::clipboard()->setText(facts.linkUrl.toString(QUrl::FullyEncoded));
+        return;
+    case ContextMenuAction::OpenLinkInBrowser:
+        m_state.openExternal(facts.linkUrl);
+        return;
+    case ContextMenuAction::SearchWeb:
+        m_state.openExternal(webSearchUrl(facts.selectedText));
+        return;
+    case ContextMenuAction::CopyImage: return trigger(QWebEnginePage::CopyImageToClipboard);
+    case ContextMenuAction::Back: return trigger(QWebEnginePage::Back);
+    case ContextMenuAction::Forward: return trigger(QWebEnginePage::Forward);
+    case ContextMenuAction::Reload:
+        // What "Refresh" does.
+        m_state.reload();
+        return;
+    case ContextMenuAction::Separator: return;
+    }
+}
+
+void CrmWebView::addToPersonalDictionary(const QString& word) {
+    if (!m_profileStoragePath) {
+        return;
+    }
+    // The engine reads the list when the profile next starts; the dictionary made of it
+    // takes the word now, where Qt's converter is installed.
+    PersonalDictionary dictionary(*m_profileStoragePath);
+    if (!dictionary.add(word) || !m_dictionaryFolder) {
+        return;
+    }
+    buildPersonalDictionary(
+        dictionary.words(), *m_dictionaryFolder,
+        [this](bool built) {
+            if (built) {
+                reloadSpellCheck(*m_profile, *m_dictionaryFolder);
+            }
+        },
+        this);
 }
 
 CrmWebView::~CrmWebView() {
@@ -202,6 +297,10 @@ QCoro::Task<nlohmann::ordered_json> CrmWebView::evaluateScript(const QString& sc
 
 void CrmWebView::addScriptHandler(const QString& name, ScriptHandler handler) {
     m_bridge->addHandler(name, std::move(handler));
+}
+
+void CrmWebView::setDroppedCallsHandler(DroppedCallsHandler handler) {
+    m_bridge->setDroppedCallsHandler(std::move(handler));
 }
 
 QUrl CrmWebView::currentPageUrl() const {

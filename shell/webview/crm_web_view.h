@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_version_info.h"
+#include "context_menu_entries.h"
 #include "web_view_handle.h"
 
 #include <QPointer>
@@ -33,9 +34,20 @@ public:
     QCoro::Task<> reloadPage() override;
     QCoro::Task<nlohmann::ordered_json> evaluateScript(const QString& script) override;
     void addScriptHandler(const QString& name, ScriptHandler handler) override;
+    void setDroppedCallsHandler(DroppedCallsHandler handler) override;
     QUrl currentPageUrl() const override;
 
+protected:
+    // The shell's own menu in place of the engine's, for the spot the engine asked about.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
+    void runContextMenuEntry(const ContextMenuEntry& entry, const ContextMenuFacts& facts);
+    void addToPersonalDictionary(const QString& word);
+
+    DesktopCrmShellState& m_state;
+    std::optional<QString> m_profileStoragePath;
+    std::optional<QString> m_dictionaryFolder;
     QWebEngineProfile* m_profile = nullptr;
     CrmWebPage* m_page = nullptr;
     HostBridge* m_bridge = nullptr;

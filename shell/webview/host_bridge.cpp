@@ -9,6 +9,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <cmath>
+
 namespace mivo {
 namespace {
 
@@ -44,7 +46,16 @@ void HostBridge::install(QWebEnginePage& page) {
     page.scripts().insert(script);
 }
 
-QString HostBridge::callHandler(const QString& name, const QString& argumentsJson) {
+void HostBridge::setDroppedCallsHandler(WebViewHandle::DroppedCallsHandler handler) {
+    m_droppedCalls = std::move(handler);
+}
+
+QString HostBridge::callHandler(const QString& name, const QString& argumentsJson,
+                                double dropped) {
+    // The count comes from the page, so anything but a whole positive number is ignored.
+    if (m_droppedCalls && dropped >= 1 && dropped <= 9.0e15 && dropped == std::floor(dropped)) {
+        m_droppedCalls(static_cast<std::int64_t>(dropped));
+    }
     const auto handler = m_handlers.find(name);
     if (handler == m_handlers.end()) {
         return QStringLiteral("null");

@@ -1,5 +1,7 @@
 #include "window_placement.h"
 
+#include <algorithm>
+
 namespace mivo {
 namespace {
 
@@ -14,6 +16,10 @@ bool holdsPoint(const Display& display, LogicalPoint point) {
            point.y < origin.y + display.size.height;
 }
 
+LogicalSize within(LogicalSize size, LogicalSize area) {
+    return {std::min(size.width, area.width), std::min(size.height, area.height)};
+}
+
 } // namespace
 
 const Display& displayUnderPointer(const ScreenLayout& layout) {
@@ -25,12 +31,22 @@ const Display& displayUnderPointer(const ScreenLayout& layout) {
     return layout.primary;
 }
 
-LogicalPoint centredWindowPosition(LogicalSize window, const ScreenLayout& layout) {
+LogicalRect workAreaUnderPointer(const ScreenLayout& layout) {
     const Display& display = displayUnderPointer(layout);
-    const LogicalSize area = display.visibleSize.value_or(display.size);
-    const LogicalPoint origin = visibleOrigin(display);
-    return {origin.x + (area.width - window.width) / 2,
-            origin.y + (area.height - window.height) / 2};
+    return {visibleOrigin(display), display.visibleSize.value_or(display.size)};
+}
+
+LogicalRect fittedWindowRect(LogicalSize window, const ScreenLayout& layout) {
+    const LogicalRect area = workAreaUnderPointer(layout);
+    const LogicalSize size = within(window, area.size);
+    // Once shrunk, the window fills the area exactly; centring cannot push it out.
+    return {{area.topLeft.x + (area.size.width - size.width) / 2,
+             area.topLeft.y + (area.size.height - size.height) / 2},
+            size};
+}
+
+LogicalSize fittedMinimumSize(LogicalSize minimum, const ScreenLayout& layout) {
+    return within(minimum, workAreaUnderPointer(layout).size);
 }
 
 } // namespace mivo

@@ -1,5 +1,6 @@
-// Where the window setup puts the window: centred in the visible area of the display under the
-// pointer. Plain functions over plain values: the Win32 side's tests run the same placement.
+// Where the window setup puts the window: inside the work area (the visible area, without
+// panels and docks) of the display under the pointer. Plain functions over plain values: the
+// Win32 side's tests run the same placement.
 #pragma once
 
 #include "common/screen_geometry.h"
@@ -19,9 +20,16 @@ struct ScreenLayout {
 // the primary display when none does.
 const Display& displayUnderPointer(const ScreenLayout& layout);
 
-// Top-left corner that centres a window of this size in the visible area of the display under
-// the pointer (its full size at (0, 0) when it reports none). Not clamped: a window larger
-// than the area starts left of or above it.
-LogicalPoint centredWindowPosition(LogicalSize window, const ScreenLayout& layout);
+// The work area of the display under the pointer: its visible area, else its full size at
+// (0, 0).
+LogicalRect workAreaUnderPointer(const ScreenLayout& layout);
+
+// The window, frame included, in the work area of the display under the pointer: its size
+// where it fits, else shrunk to the area, and centred there. It never starts left of or above
+// the area, so the frame's top edge and the title bar under it stay on screen.
+LogicalRect fittedWindowRect(LogicalSize window, const ScreenLayout& layout);
+
+// The minimum size, yielding to a work area smaller than it.
+LogicalSize fittedMinimumSize(LogicalSize minimum, const ScreenLayout& layout);
 
 } // namespace mivo

@@ -5,8 +5,9 @@
 
 namespace mivo {
 
-QCoro::Task<> centreWindow(WindowManager& windowManager) {
-    const LogicalSize windowSize = co_await windowManager.size();
+namespace {
+
+QCoro::Task<ScreenLayout> screenLayout(WindowManager& windowManager) {
     std::optional<Display> primary = co_await windowManager.primaryDisplay();
     if (!primary) {
         throw FacilityError("the screen information has no primary display");
@@ -19,8 +20,24 @@ QCoro::Task<> centreWindow(WindowManager& windowManager) {
     if (!pointer) {
         throw FacilityError("the pointer position is unknown");
     }
-    const ScreenLayout layout{std::move(*primary), std::move(displays), *pointer};
-    co_await windowManager.setPosition(centredWindowPosition(windowSize, layout));
+    co_return ScreenLayout{std::move(*primary), std::move(displays), *pointer};
+}
+
+} // namespace
+
+QCoro::Task<> centreWindow(WindowManager& windowManager) {
+    const LogicalSize windowSize = co_await windowManager.size();
+    const ScreenLayout layout = co_await screenLayout(windowManager);
+    const LogicalRect fitted = fittedWindowRect(windowSize, layout);
+    if (fitted.size != windowSize) {
+        co_await windowManager.setSize(fitted.size);
+    }
+    co_await windowManager.setPosition(fitted.topLeft);
+}
+
+QCoro::Task<> setFittedMinimumSize(WindowManager& windowManager) {
+    const ScreenLayout layout = co_await screenLayout(windowManager);
+    co_await windowManager.setMinimumSize(fittedMinimumSize(setup::kMinimumSize, layout));
 }
 
 namespace {
@@ -60,7 +77,7 @@ QCoro::Task<> perform(WindowManager& windowManager, setup::Action action) {
         co_await centreWindow(windowManager);
         co_return;
     case setup::Action::SetMinimumSize:
-        co_await windowManager.setMinimumSize(setup::kMinimumSize);
+        co_await setFittedMinimumSize(windowManager);
         co_return;
     case setup::Action::SetTitle:
         co_await windowManager.setTitle(QString::fromUtf8(setup::kTitle));

@@ -11,8 +11,12 @@ namespace mivo {
 // this task. Safe to start without awaiting it, as long as the window manager outlives it.
 QCoro::Task<> runWindowSetup(WindowManager& windowManager);
 
-// Moves the window, at its current size, to the centre of the display under the pointer.
-// Throws FacilityError when the screen information is incomplete.
+// Moves the window to the centre of the work area of the display under the pointer, shrunk to
+// that area where it is larger. Throws FacilityError when the screen information is incomplete.
 QCoro::Task<> centreWindow(WindowManager& windowManager);
+
+// The setup's minimum size, or the work area of the display under the pointer where that is
+// smaller. Throws FacilityError when the screen information is incomplete.
+QCoro::Task<> setFittedMinimumSize(WindowManager& windowManager);
 
 } // namespace mivo

@@ -21,11 +21,11 @@ enum class Action {
     LeaveFullScreen,
     Unmaximize,
     Restore,
-    SetStartSize, // keeps the position
-    Centre,       // on the display under the pointer, keeping the size
-    SetMinimumSize,
+    SetStartSize,   // keeps the position
+    Centre,         // in the work area of the display under the pointer, shrunk to it if larger
+    SetMinimumSize, // no larger than that work area
     SetTitle,
-    Show, // as the active window
+    Show, // as the active window, returning once it is on screen
     Focus,
 };
 
@@ -35,7 +35,7 @@ struct Step {
 };
 
 // Each step waits for the one before; a step that fails ends the setup there.
-inline constexpr std::array<Step, 11> kSteps{{
+inline constexpr std::array<Step, 13> kSteps{{
     {Check::Always, Action::WaitUntilReadyToShow},
     {Check::IfFullScreen, Action::LeaveFullScreen},
     {Check::IfMaximized, Action::Unmaximize},
@@ -47,6 +47,10 @@ inline constexpr std::array<Step, 11> kSteps{{
     // The user may have minimised the window while the steps above ran.
     {Check::IfMinimized, Action::Restore},
     {Check::Always, Action::Show},
+    // Again, now that the window manager has framed the window and told its extent: the
+    // title bar it added must fit as well.
+    {Check::Always, Action::SetMinimumSize},
+    {Check::Always, Action::Centre},
     {Check::Always, Action::Focus},
 }};
 

@@ -1,6 +1,8 @@
 """Reads where page elements are on screen through the engine's DevTools port.
 
-The driver only reads positions here; every action goes through the X server as real input.
+On X the driver only reads positions here; every action goes through the X server as real input.
+A headless Wayland compositor takes no input from outside, so there the clicks and typing come
+in through the engine's own input events (click, insert_text).
 """
 import base64
 import json
@@ -24,20 +26,40 @@ class DevTools:
         path = address.split(str(self._port), 1)[1]
         return _WebSocket("127.0.0.1", self._port, path)
 
-    def evaluate(self, url_prefix, expression):
-        """The JSON value of `expression` in the page whose URL starts with url_prefix."""
+    def _call(self, url_prefix, commands):
+        """Sends the (method, params) commands in order on one connection; the last result."""
         sock = self._page_socket(url_prefix)
         if sock is None:
             return None
         try:
-            sock.send(json.dumps({"id": 1, "method": "Runtime.evaluate",
-                                  "params": {"expression": expression, "returnByValue": True}}))
-            while True:
-                message = json.loads(sock.receive())
-                if message.get("id") == 1:
-                    return message.get("result", {}).get("result", {}).get("value")
+            result = None
+            for number, (method, params) in enumerate(commands, 1):
+                sock.send(json.dumps({"id": number, "method": method, "params": params}))
+                while True:
+                    message = json.loads(sock.receive())
+                    if message.get("id") == number:
+                        result = message.get("result", {})
+                        break
+            return result
         finally:
             sock.close()
+
+    def evaluate(self, url_prefix, expression):
+        """The JSON value of `expression` in the page whose URL starts with url_prefix."""
+        result = self._call(url_prefix, [("Runtime.evaluate",
+                                          {"expression": expression, "returnByValue": True})])
+        return None if result is None else result.get("result", {}).get("value")
+
+    def click(self, url_prefix, x, y):
+        """A left click at the viewport point; False when the page is not there."""
+        event = {"x": x, "y": y, "button": "left", "clickCount": 1}
+        return self._call(url_prefix, [
+            ("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y}),
+            ("Input.dispatchMouseEvent", dict(event, type="mousePressed")),
+            ("Input.dispatchMouseEvent", dict(event, type="mouseReleased"))]) is not None
+
+    def insert_text(self, url_prefix, text):
+        return self._call(url_prefix, [("Input.insertText", {"text": text})]) is not None
 
     def rect(self, url_prefix, selector):
         """The element's viewport rectangle {x, y, width, height}, or None."""

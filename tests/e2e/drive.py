@@ -16,6 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import DevTools  # noqa: E402
 import desktop_features  # noqa: E402
+import spelling  # noqa: E402
 from checks import (check_log_lines, check_log_story, check_server_records,  # noqa: E402
                     check_own_folder_only, check_token_nowhere, expect,
                     navigation)
@@ -71,6 +72,15 @@ class Run:
         x, y, _, _ = self.window_origin()
         return (round(x + rect["x"] + rect["width"] / 2),
                 round(y + HEADER_HEIGHT + rect["y"] + rect["height"] / 2))
+
+    def screen_rect(self, selector):
+        """The element's rectangle on screen: left, top, width, height."""
+        rect = self.devtools.rect(self.h.origin, selector)
+        if not rect:
+            raise Failure(f"no element {selector} on the page")
+        x, y, _, _ = self.window_origin()
+        return (x + round(rect["x"]), y + HEADER_HEIGHT + round(rect["y"]),
+                round(rect["width"]), round(rect["height"]))
 
     def click_at(self, point):
         # Not --sync: it waits for motion, and there is none when the pointer is already there.
@@ -242,6 +252,7 @@ def scenario(run):
     desktop_features.attention_when_away(run)
     desktop_features.dock_badge(run)
     desktop_features.link_from_another_program(run, ENTRY_FILE)
+    spelling.suggestion_from_the_menu(run)
 
     run.step("go to Leads in the page, then 'Open CRM' and 'Refresh'")
     start = run.mark()

@@ -78,20 +78,39 @@ class Harness:
             raise Failure(f"{args[0]} did not start")
         return process, line
 
-    def start_display(self):
+    def start_display(self, size="1600x1000"):
         self.xvfb, number = self._spawn_and_read(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"])
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", size + "x24", "-nolisten", "tcp"])
         self.env["DISPLAY"] = ":" + number
         self.openbox = self._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         wait_for("the window manager", lambda: "window id" in self.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
 
-    def start_session_bus(self):
-        """A session bus of the run's own, and a notification daemon drawing on the display."""
+    def start_wayland(self, size="1600x1000"):
+        """A headless weston instead of an X server; the socket lives in the run's own runtime
+        folder, so its name cannot meet another run's."""
+        self.env.pop("DISPLAY", None)
+        width, height = size.split("x")
+        socket_name = "wayland-mivo-e2e"
+        self.weston_log = os.path.join(self.work, "weston.log")
+        self._spawn(["weston", "--no-config", "--backend=headless-backend.so",
+                     f"--socket={socket_name}", f"--width={width}", f"--height={height}",
+                     "--idle-time=0", f"--log={self.weston_log}"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket_path = os.path.join(self.env["XDG_RUNTIME_DIR"], socket_name)
+        wait_for("weston's socket", lambda: os.path.exists(socket_path))
+        self.env["WAYLAND_DISPLAY"] = socket_name
+
+    def start_bus_only(self):
+        """A session bus of the run's own."""
         _, address = self._spawn_and_read(
             ["dbus-daemon", "--session", "--nofork", "--print-address={fd}"])
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def start_session_bus(self):
+        """A session bus of the run's own, and a notification daemon drawing on the display."""
+        self.start_bus_only()
         config = os.path.join(self.work, "dunstrc")
         with open(config, "w") as rc:
             # Bubbles stay until clicked; a left click is the notification's default action.

@@ -140,6 +140,7 @@ struct CertaintyCase {
     const char* chromiumFlags;
     bool gpuPresent;
     bool certain;
+    const char* waylandBuffers = nullptr;
 };
 
 TEST(SceneGraphChoice, SoftwareIsCertainBeforeStartWithoutAGpuOrWithItSwitchedOff) {
@@ -150,11 +151,15 @@ TEST(SceneGraphChoice, SoftwareIsCertainBeforeStartWithoutAGpuOrWithItSwitchedOf
         {"a GPU, nothing switched off", nullptr, nullptr, nullptr, true, false},
         {"OpenGL integration chosen", "xcb_egl", nullptr, nullptr, false, false},
         {"scene graph chosen", nullptr, "rhi", "--disable-gpu", false, false},
+        {"Wayland buffer integration chosen", nullptr, nullptr, "--disable-gpu", false, false,
+         "wayland-egl"},
     };
     for (const auto& item : cases) {
-        ::testing::ScopedEnvironment environment{{"QT_XCB_GL_INTEGRATION", item.glIntegration},
-                                                 {"QT_QUICK_BACKEND", item.quickBackend},
-                                                 {"QSG_RHI_BACKEND", nullptr}};
+        ::testing::ScopedEnvironment environment{
+            {"QT_XCB_GL_INTEGRATION", item.glIntegration},
+            {"QT_QUICK_BACKEND", item.quickBackend},
+            {"QSG_RHI_BACKEND", nullptr},
+            {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", item.waylandBuffers}};
         EXPECT_EQ(
             softwareDrawingCertain(QString::fromLatin1(item.chromiumFlags), {}, item.gpuPresent),
             item.certain)
@@ -166,6 +171,7 @@ TEST(SceneGraphChoice, SoftwareIsCertainBeforeStartWithoutAGpuOrWithItSwitchedOf
 // would draw without OpenGL too.
 TEST(SceneGraphChoice, LeavingOutOpenGlEndsWithTheApplicationsStart) {
     ::testing::ScopedEnvironment environment{{"QT_XCB_GL_INTEGRATION", nullptr},
+                                             {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", nullptr},
                                              {"QT_QUICK_BACKEND", nullptr},
                                              {"QSG_RHI_BACKEND", nullptr},
                                              {"QTWEBENGINE_CHROMIUM_FLAGS", nullptr}};
@@ -173,9 +179,11 @@ TEST(SceneGraphChoice, LeavingOutOpenGlEndsWithTheApplicationsStart) {
     const QStringList arguments{QStringLiteral("--disable-gpu")};
     ASSERT_TRUE(leaveOutOpenGlIfUnused(arguments));
     EXPECT_EQ(qgetenv("QT_XCB_GL_INTEGRATION"), "none");
+    EXPECT_EQ(qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"), "none");
     EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QLatin1String("software"));
     finishSceneGraphChoice(true, arguments);
     EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"));
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"));
     EXPECT_EQ(QQuickWindow::sceneGraphBackend(), QLatin1String("software"));
     QQuickWindow::setSceneGraphBackend(QString());
 }

@@ -4,8 +4,8 @@
 Usage: package_checks.py BUILD_DIR. Makes the .deb with cpack into a temporary folder, then:
 lintian without errors, warnings or information, the AppStream metainfo and the desktop entry
 without a single remark from their validators, the manual page without groff warnings, the
-changelog and the metainfo naming the package's version, a machine-readable copyright file, and Debian's
-hardening in every ELF file. Exit code 0 when every check passed; every failure is listed.
+changelog and the metainfo naming the package's version, a machine-readable copyright file, Debian's
+hardening in every ELF file, and the package holding Qt's Wayland plugin recommended. Exit code 0 when every check passed; every failure is listed.
 """
 import glob
 import gzip
@@ -191,8 +191,23 @@ def check_hardening(deb, root):
     return failures
 
 
+def check_wayland_plugin(deb, root):
+    """Qt's Wayland platform plugin comes in a package of its own: without it a Wayland session
+    falls back to X, or fails where there is none. The package must recommend the one that
+    holds the plugin on this system."""
+    recommends = run(["dpkg-deb", "-f", deb, "Recommends"]).stdout
+    owners = run(["dpkg", "-S", "*/qt6/plugins/platforms/libqwayland-generic.so"]).stdout
+    holders = sorted({line.split(":")[0] for line in owners.splitlines() if ":" in line})
+    if not holders:
+        return ["Wayland: no installed package holds Qt's Wayland platform plugin"]
+    named = {name.strip().split()[0] for name in recommends.split(",") if name.strip()}
+    print(f"--- Wayland: the plugin is in {holders}; recommended: {sorted(named)}")
+    return [] if set(holders) & named else [
+        f"Wayland: Recommends ({recommends.strip()}) names none of {holders}"]
+
+
 CHECKS = [check_lintian, check_appstream, check_desktop_entry, check_manual_page,
-          check_changelog, check_copyright, check_hardening]
+          check_changelog, check_copyright, check_hardening, check_wayland_plugin]
 
 
 def main():

@@ -24,19 +24,36 @@ std::optional<bool> IsWanted(WindowManagerHalf& windowManager, setup::Check chec
     return std::nullopt;
 }
 
-bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
-    const std::optional<LogicalSize> size = windowManager.Size();
+std::optional<ScreenLayout> Layout(const ScreenInformation& screens) {
     const std::optional<DisplayInfo> primary = screens.PrimaryDisplay();
     const std::vector<DisplayInfo> displays = screens.AllDisplays();
     const std::optional<LogicalPoint> pointer = screens.CursorScreenPoint();
-    if (!size || !primary || displays.empty() || !pointer) {
-        return false;
+    if (!primary || displays.empty() || !pointer) {
+        return std::nullopt;
     }
     ScreenLayout layout{displayOf(*primary), {}, *pointer};
     for (const DisplayInfo& display : displays) {
         layout.displays.push_back(displayOf(display));
     }
-    return windowManager.SetPosition(centredWindowPosition(*size, layout));
+    return layout;
+}
+
+bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
+    const std::optional<LogicalSize> size = windowManager.Size();
+    const std::optional<ScreenLayout> layout = Layout(screens);
+    if (!size || !layout) {
+        return false;
+    }
+    const LogicalRect fitted = fittedWindowRect(*size, *layout);
+    if (fitted.size != *size && !windowManager.SetSize(fitted.size)) {
+        return false;
+    }
+    return windowManager.SetPosition(fitted.topLeft);
+}
+
+bool SetFittedMinimumSize(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
+    const std::optional<ScreenLayout> layout = Layout(screens);
+    return layout && windowManager.SetMinimumSize(fittedMinimumSize(setup::kMinimumSize, *layout));
 }
 
 bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
@@ -55,7 +72,7 @@ bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
     case setup::Action::Centre:
         return Centre(windowManager, screens);
     case setup::Action::SetMinimumSize:
-        return windowManager.SetMinimumSize(setup::kMinimumSize);
+        return SetFittedMinimumSize(windowManager, screens);
     case setup::Action::SetTitle:
         return windowManager.SetTitle(setup::kTitle);
     case setup::Action::Show:

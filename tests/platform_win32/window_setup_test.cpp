@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -58,12 +59,15 @@ Box CentredOn(const RECT& work, int width, int height) {
             width, height};
 }
 
-// 150 % on the primary display and 100 % on the others; a window has its display's.
+// The primary display's DPI for the mixed case; the others are at 100 %.
+UINT g_primaryDpi = 144;
+
+// g_primaryDpi on the primary display and 100 % on the others; a window has its display's.
 UINT MixedMonitorDpi(HMONITOR monitor) {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
     GetMonitorInfoW(monitor, &info);
-    return (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? 144 : 96;
+    return (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? g_primaryDpi : 96;
 }
 UINT MixedWindowDpi(HWND window) {
     return MixedMonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
@@ -184,6 +188,7 @@ TEST_P(TwoDisplaysTest, TheWindowLandsCentredOnTheDisplayUnderThePointerAtItsSca
 
     // Wine gives every display the same DPI; the mixed case gets its DPIs injected into halves
     // on the same host window, the way the registered ones are made.
+    g_primaryDpi = row.primaryDpi;
     const DpiSource dpi =
         row.primaryDpi == 96 ? SystemDpiSource() : DpiSource{MixedWindowDpi, MixedMonitorDpi};
     WindowManagerHalf windowManager(standin::ViewWindow(), dpi);
@@ -191,9 +196,12 @@ TEST_P(TwoDisplaysTest, TheWindowLandsCentredOnTheDisplayUnderThePointerAtItsSca
     const POINT pointer{target->work.left + 100, target->work.top + 100};
     ASSERT_NO_FATAL_FAILURE(RunSetup(windowManager, screens, pointer));
 
+    // Shrunk to the work area where the start size at the display's scale does not fit.
     const double scale = row.pointerOnPrimary ? row.primaryDpi / 96.0 : 1.0;
-    const Box expected = CentredOn(target->work, static_cast<int>(std::lround(1280 * scale)),
-                                   static_cast<int>(std::lround(820 * scale)));
+    const RECT& work = target->work;
+    const Box expected =
+        CentredOn(work, std::min<int>(std::lround(1280 * scale), work.right - work.left),
+                  std::min<int>(std::lround(820 * scale), work.bottom - work.top));
     EXPECT_EQ(WindowBox(hwnd), expected);
     EXPECT_EQ(test::MonitorWorkArea(hwnd).left, target->work.left) << "on the wanted display";
     EXPECT_TRUE(IsWindowVisible(hwnd));
@@ -205,7 +213,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TwoDisplaysRow{"PointerOnTheSecondDisplay", false, 96},
                     TwoDisplaysRow{"PointerOnThePrimaryDisplay", true, 96},
                     TwoDisplaysRow{"PointerOnTheSecondDisplayPrimaryAt150", false, 144},
-                    TwoDisplaysRow{"PointerOnThePrimaryDisplayAt150", true, 144}),
+                    TwoDisplaysRow{"PointerOnThePrimaryDisplayAt150", true, 144},
+                    // 2560 by 1600 at 250 % is a work area of at most 1024 by 640 logical
+                    // pixels: smaller than the start size and than the minimum size.
+                    TwoDisplaysRow{"PointerOnThePrimaryDisplayAt250", true, 240}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -118,6 +118,7 @@ public:
         return nlohmann::ordered_json(nullptr);
     };
     std::map<QString, ScriptHandler> handlers;
+    DroppedCallsHandler droppedCalls;
     QUrl pageUrl;
 
     QCoro::Task<> loadRequest(const QUrl& url) override {
@@ -135,6 +136,9 @@ public:
     }
     void addScriptHandler(const QString& name, ScriptHandler handler) override {
         handlers[name] = std::move(handler);
+    }
+    void setDroppedCallsHandler(DroppedCallsHandler handler) override {
+        droppedCalls = std::move(handler);
     }
     QUrl currentPageUrl() const override { return pageUrl; }
 };

@@ -35,6 +35,7 @@ DevServer::DevServer(ServerConfig config)
     addHooks();
     addPageRoutes();
     addDesktopRoutes();
+    addWritingRoutes();
     addApiRoutes();
     addControlRoutes();
 }

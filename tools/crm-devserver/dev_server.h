@@ -41,6 +41,8 @@ private:
     void addPageRoutes();
     // Pages for the desktop window's own features: notifications, find, downloads.
     void addDesktopRoutes();
+    // A page to write in: spelling and the context menu.
+    void addWritingRoutes();
     void addApiRoutes();
     void addControlRoutes();
     void addHooks();

@@ -11,6 +11,12 @@
 namespace mivo {
 namespace {
 
+// The offscreen platform's screen is 800 by 600 unless configured: smaller than the start size
+// and the minimum size both ways.
+QSize within(QSize size) {
+    return size.boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
 TEST(QtWindowManager, SetupGivesTheWidgetItsStartingShape) {
     QWidget window;
     window.showMaximized();
@@ -20,8 +26,9 @@ TEST(QtWindowManager, SetupGivesTheWidgetItsStartingShape) {
     EXPECT_FALSE(window.isMaximized());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), "Mivo CRM");
-    EXPECT_EQ(window.frameGeometry().size(), QSize(1280, 820));
+    EXPECT_EQ(window.frameGeometry().size(), within(QSize(1280, 820)));
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(visible.contains(window.frameGeometry()));
     EXPECT_EQ(window.frameGeometry().center(), visible.center())
         << "a single display holds or, as the primary, stands in for the pointer";
 }
@@ -40,8 +47,8 @@ TEST(QtWindowManager, TheUserCannotShrinkTheWindowBelowTheMinimum) {
     QWidget window;
     QtWindowManager manager(&window);
     testing::waitFor(runWindowSetup(manager));
-    window.resize(800, 500);
-    EXPECT_EQ(window.frameGeometry().size(), QSize(1024, 700));
+    window.resize(640, 400);
+    EXPECT_EQ(window.frameGeometry().size(), within(QSize(1024, 700)));
 }
 
 TEST(QtWindowManager, ReportsTheDisplaysQtKnows) {
@@ -53,8 +60,8 @@ TEST(QtWindowManager, ReportsTheDisplaysQtKnows) {
     ASSERT_EQ(displays.size(), static_cast<std::size_t>(QGuiApplication::screens().size()));
     const QScreen& screen = *QGuiApplication::primaryScreen();
     const QRect visible = screen.availableGeometry();
-    EXPECT_EQ(primary->size, (LogicalSize{1.0 * screen.geometry().width(),
-                                          1.0 * screen.geometry().height()}));
+    EXPECT_EQ(primary->size,
+              (LogicalSize{1.0 * screen.geometry().width(), 1.0 * screen.geometry().height()}));
     EXPECT_EQ(primary->visiblePosition, (LogicalPoint{1.0 * visible.x(), 1.0 * visible.y()}));
     EXPECT_EQ(primary->visibleSize, (LogicalSize{1.0 * visible.width(), 1.0 * visible.height()}));
     EXPECT_TRUE(testing::waitFor(manager.cursorScreenPoint()));

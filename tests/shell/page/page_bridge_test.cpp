@@ -74,6 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
         PageCallCase{"NullArgument", R"([null,{"a":1}])", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A page calling faster than the shell answers loses calls in its side of the bridge; the
+// shell records how many, or the trail would look complete when it is not.
+TEST_F(PageBridge, CallsGivenUpByThePageAreCountedInARecord) {
+    ASSERT_TRUE(view.droppedCalls);
+    view.droppedCalls(1984);
+    ASSERT_EQ(testing::activityLog(*state).size(), 1u);
+    EXPECT_EQ(encodeJsonText(testing::activityLog(*state).front().json()),
+              R"({"type":"page_messages_dropped","at":"2025-03-04T09:05:07.000","count":1984})");
+}
+
 struct TokenCase {
     const char* name;
     Json probe;

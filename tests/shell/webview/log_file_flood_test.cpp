@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace mivo::testing {
 namespace {
 
@@ -29,18 +31,24 @@ TEST_F(WebViewTest, FloodFromAForeignPageKeepsTheLogFilesBounded) {
     testing::waitFor(view->loadRequest(foreign));
     ASSERT_TRUE(waitForReadyAt("/public/foreign-token"));
 
-    // 3,000 records of 8 KB: 24 MB, more than both generations may hold together.
+    // 3,000 records of 8 KB: 24 MB, more than both generations may hold together. Sent ten
+    // at a time, each ten answered before the next, so that the page's side of the bridge
+    // gives none of them up and all of them reach the log writer.
     evaluate(R"(
         window.__flooded = false;
-        const pad = 'x'.repeat(8000);
-        const calls = [];
-        for (let i = 0; i < 3000; i++) {
-            calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
-                                                        {type: 'flood', n: i, pad: pad}));
-        }
-        Promise.all(calls)
-            .then(() => window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'after_flood'}))
-            .then(() => { window.__flooded = true; });
+        (async () => {
+            const pad = 'x'.repeat(8000);
+            for (let i = 0; i < 3000; i += 10) {
+                const calls = [];
+                for (let j = i; j < i + 10; j++) {
+                    calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
+                                                                {type: 'flood', n: j, pad: pad}));
+                }
+                await Promise.all(calls);
+            }
+            await window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'after_flood'});
+            window.__flooded = true;
+        })();
         0)");
     ASSERT_TRUE(waitUntil([&] { return evaluate("window.__flooded") == true; }, 120000));
     ASSERT_TRUE(waitUntil(
@@ -58,6 +66,58 @@ TEST_F(WebViewTest, FloodFromAForeignPageKeepsTheLogFilesBounded) {
             ASSERT_TRUE(parseJsonText(lines[i])) << "line " << i << " is not one whole record";
         }
     }
+}
+
+// Fault guarded against: a page calling the handler in a loop made the program's own process
+// grow by hundreds of MiB, every call waiting in the browser's process for its answer, and
+// keep that memory after the flood. The page's side of the bridge now lets few calls travel
+// at a time and gives up the oldest of those waiting; the newest get through, in order, and
+// the shell is told how many were lost.
+TEST_F(WebViewTest, FloodOfPageCallsKeepsTheNewestAndCountsTheLostOnes) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    platform.directories->folder = fs::path(data.path().toStdString());
+    constexpr int calls = 5000;
+    evaluate(QStringLiteral(R"(
+        window.__flood = null;
+        const replies = [];
+        for (let i = 0; i < %1; i++) {
+            replies.push(window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'flood', n: i}));
+        }
+        Promise.all(replies).then(all => {
+            window.__flood = {ok: all.filter(r => r && r.ok === true).length,
+                              lost: all.filter(r => r === null).length};
+        });
+        0)").arg(calls));
+    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__flood") != nullptr; }, 60000));
+    ASSERT_TRUE(pageMessagesHandled());
+    const auto replies = evaluate("window.__flood");
+
+    std::int64_t reportedLost = 0;
+    std::vector<int> recorded;
+    const fs::path file = *platform.directories->folder / kLogFolderName / kLogFileName;
+    ASSERT_TRUE(waitUntil([&] {
+        reportedLost = 0;
+        recorded.clear();
+        for (const auto& line : splitLines(readWholeFile(file))) {
+            const auto record = parseJsonText(line);
+            if (!record) {
+                continue;
+            }
+            if ((*record)["type"] == "page_messages_dropped") {
+                reportedLost += (*record)["count"].get<std::int64_t>();
+            } else if ((*record)["type"] == "flood") {
+                recorded.push_back((*record)["n"].get<int>());
+            }
+        }
+        return !recorded.empty() && recorded.back() == calls - 1;
+    })) << "the newest call is recorded";
+
+    EXPECT_GT(reportedLost, 0);
+    EXPECT_EQ(static_cast<std::int64_t>(recorded.size()) + reportedLost, calls);
+    EXPECT_TRUE(std::is_sorted(recorded.begin(), recorded.end())) << "the calls kept their order";
+    EXPECT_EQ(replies["ok"], recorded.size());
+    EXPECT_EQ(replies["lost"], reportedLost) << "each lost call is answered null";
 }
 
 } // namespace

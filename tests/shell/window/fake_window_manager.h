@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mivo::testing {
@@ -24,9 +25,12 @@ public:
     // Answers of isMinimized taken before `minimized`, for a window minimised meanwhile.
     std::deque<bool> minimizedAnswers;
     LogicalSize windowSize{1280, 720};
-    std::optional<Display> primary = Display{{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1920, 1040}};
+    std::optional<Display> primary =
+        Display{{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1920, 1040}};
     std::vector<Display> displays = {*primary};
     std::optional<LogicalPoint> pointer = LogicalPoint{100, 100};
+    // The title bar a window manager adds as it maps the window; sizes are the outer window's.
+    double titleBarOnShow = 0;
 
     QCoro::Task<> ensureInitialized() override { co_await call("ensureInitialized"); }
     QCoro::Task<> waitUntilReadyToShow() override { co_await call("waitUntilReadyToShow"); }
@@ -76,15 +80,21 @@ public:
     QCoro::Task<> setTitle(QString value) override {
         co_await call("setTitle(" + value.toStdString() + ")");
     }
-    QCoro::Task<> show() override { co_await call("show"); }
+    QCoro::Task<> show() override {
+        co_await call("show");
+        windowSize.height += std::exchange(titleBarOnShow, 0);
+    }
     QCoro::Task<> focus() override { co_await call("focus"); }
     QCoro::Task<std::optional<Display>> primaryDisplay() override {
         co_await call("primaryDisplay");
-        co_return primary;
+        std::optional<Display> copy = primary;
+        co_return copy;
     }
     QCoro::Task<std::vector<Display>> allDisplays() override {
         co_await call("allDisplays");
-        co_return displays;
+        // A copy: QCoro's Task moves from an lvalue handed to co_return.
+        std::vector<Display> copy = displays;
+        co_return copy;
     }
     QCoro::Task<std::optional<LogicalPoint>> cursorScreenPoint() override {
         co_await call("cursorScreenPoint");

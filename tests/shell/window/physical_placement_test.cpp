@@ -18,7 +18,7 @@ namespace {
 const LogicalSize kWindow{1280, 820};
 
 // The placement as the Win32 side runs it: the displays in physical pixels with their DPIs and
-// the pointer go through the logical plane, the centring and back, to where the window lands.
+// the pointer go through the logical plane, the fitting and back, to where the window lands.
 PhysicalRect placeCentredWindow(const std::vector<PhysicalDisplay>& displays, PhysicalPoint pointer,
                                 LogicalSize window) {
     ScreenLayout layout;
@@ -30,7 +30,7 @@ PhysicalRect placeCentredWindow(const std::vector<PhysicalDisplay>& displays, Ph
                      [](const PhysicalDisplay& display) { return display.primary; });
     layout.primary = layout.displays[primary == displays.end() ? 0 : primary - displays.begin()];
     layout.pointer = toLogical(pointer, displayAt(displays, pointer));
-    return toPhysicalWindowRect(displays, {centredWindowPosition(window, layout), window});
+    return toPhysicalWindowRect(displays, fittedWindowRect(window, layout));
 }
 
 // A display at (x, y) of that physical size and DPI, its task bar the bottom 40 logical pixels.
@@ -48,7 +48,7 @@ struct PlacementCase {
 
 class WindowPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
-TEST_P(WindowPlacement, CentresOnTheWorkAreaOfTheDisplayUnderThePointerAtItsScale) {
+TEST_P(WindowPlacement, FitsTheWorkAreaOfTheDisplayUnderThePointerAtItsScale) {
     EXPECT_EQ(placeCentredWindow(GetParam().displays, GetParam().pointer, kWindow),
               GetParam().expected);
 }
@@ -97,12 +97,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {display(1920, 0, 1920, 1080, 96), display(0, 0, 1920, 1080, 96, true)},
                       {-500, 5000},
                       {320, 110, 1600, 930}},
-        // Centred, not clamped, the window starts left of the small display: it still belongs
-        // to that display and takes its scale, not the neighbour's under its corner.
-        PlacementCase{"LargerThanASmall150DisplayStaysOnIt",
+        // Larger than the small 150 % display's work area (1024 by 728 logical pixels): it
+        // fills that area at that display's scale, not the neighbour's.
+        PlacementCase{"ShrunkToASmall150Display",
                       {display(0, 0, 1920, 1080, 96, true), display(1920, 0, 1536, 1152, 144)},
                       {2000, 300},
-                      {1728, -69, 3648, 1161}}),
+                      {1920, 0, 3456, 1092}},
+        PlacementCase{
+            "Laptop1366x768", {display(0, 0, 1366, 768, 96, true)}, {100, 100}, {43, 0, 1323, 728}},
+        // A high-density laptop at 250 %: 1152 by 680 logical pixels of work area.
+        PlacementCase{"Laptop2880x1800At250",
+                      {display(0, 0, 2880, 1800, 240, true)},
+                      {100, 100},
+                      {0, 0, 2880, 1700}},
+        PlacementCase{"Laptop2880x1800At250BesideAFullHdPrimary",
+                      {display(0, 0, 1920, 1080, 96, true), display(1920, 0, 2880, 1800, 240)},
+                      {3000, 500},
+                      {1920, 0, 4800, 1700}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScreenGeometry, APointMapsBackThroughTheDisplayItCameFrom) {

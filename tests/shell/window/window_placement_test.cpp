@@ -2,68 +2,138 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace mivo {
+
+std::ostream& operator<<(std::ostream& out, const LogicalRect& rect) {
+    return out << rect.size.width << "x" << rect.size.height << " at " << rect.topLeft.x << ","
+               << rect.topLeft.y;
+}
+
+std::ostream& operator<<(std::ostream& out, const LogicalSize& size) {
+    return out << size.width << "x" << size.height;
+}
+
 namespace {
 
 const LogicalSize kWindow{1280, 820};
+const LogicalSize kMinimum{1024, 700};
 
 // Full HD with a 40 px task bar at the bottom.
 const Display kLeft{LogicalSize{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1920, 1040}};
 // A larger display to the right of it, task bar on top.
 const Display kRight{LogicalSize{2560, 1440}, LogicalPoint{1920, 40}, LogicalSize{2560, 1400}};
 
-struct CentringCase {
+// A display of that size at (x, 0) with panels of these thicknesses along its edges.
+Display withPanels(double x, double width, double height, double top, double bottom,
+                   double left = 0) {
+    return {LogicalSize{width, height}, LogicalPoint{x + left, top},
+            LogicalSize{width - left, height - top - bottom}};
+}
+
+ScreenLayout alone(const Display& display) {
+    return {display, {display}, LogicalPoint{10, 10}};
+}
+
+struct FitCase {
     const char* name;
     ScreenLayout layout;
-    LogicalPoint expected;
+    LogicalRect window;
+    LogicalSize minimum;
 };
 
-class WindowCentring : public ::testing::TestWithParam<CentringCase> {};
+class WindowFit : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(WindowCentring, CentresOnTheVisibleAreaOfTheDisplayUnderThePointer) {
-    const LogicalPoint position = centredWindowPosition(kWindow, GetParam().layout);
-    EXPECT_DOUBLE_EQ(position.x, GetParam().expected.x);
-    EXPECT_DOUBLE_EQ(position.y, GetParam().expected.y);
+TEST_P(WindowFit, FitsTheWorkAreaOfTheDisplayUnderThePointer) {
+    const FitCase& row = GetParam();
+    EXPECT_EQ(fittedWindowRect(kWindow, row.layout), row.window);
+    EXPECT_EQ(fittedMinimumSize(kMinimum, row.layout), row.minimum);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, WindowCentring,
+    Layouts, WindowFit,
     ::testing::Values(
-        CentringCase{"PointerOnThePrimaryDisplay",
-                     {kLeft, {kLeft, kRight}, LogicalPoint{100, 100}},
-                     LogicalPoint{320, 110}},
-        CentringCase{"PointerOnASecondDisplay",
-                     {kLeft, {kLeft, kRight}, LogicalPoint{2500, 700}},
-                     LogicalPoint{1920 + 640, 40 + 290}},
+        // Where the window fits: its size, centred on the work area.
+        FitCase{"PointerOnThePrimaryDisplay",
+                {kLeft, {kLeft, kRight}, LogicalPoint{100, 100}},
+                {{320, 110}, kWindow},
+                kMinimum},
+        FitCase{"PointerOnASecondDisplay",
+                {kLeft, {kLeft, kRight}, LogicalPoint{2500, 700}},
+                {{1920 + 640, 40 + 290}, kWindow},
+                kMinimum},
         // The primary display, not the first of the list, when no display holds the pointer.
-        CentringCase{"PointerOutsideEveryDisplay",
-                     {kRight, {kLeft, kRight}, LogicalPoint{-50, 5000}},
-                     LogicalPoint{1920 + 640, 40 + 290}},
+        FitCase{"PointerOutsideEveryDisplay",
+                {kRight, {kLeft, kRight}, LogicalPoint{-50, 5000}},
+                {{1920 + 640, 40 + 290}, kWindow},
+                kMinimum},
         // Rectangles are half-open: the shared edge belongs to the display on its right.
-        CentringCase{"PointerOnTheSharedEdge",
-                     {kLeft, {kLeft, kRight}, LogicalPoint{1920, 500}},
-                     LogicalPoint{1920 + 640, 40 + 290}},
+        FitCase{"PointerOnTheSharedEdge",
+                {kLeft, {kLeft, kRight}, LogicalPoint{1920, 500}},
+                {{1920 + 640, 40 + 290}, kWindow},
+                kMinimum},
         // A display's rectangle is its visible corner with its full size, so the strip below
         // the visible area still counts as this display.
-        CentringCase{"RectangleFromVisibleCornerAndFullSize",
-                     {kLeft, {kLeft, kRight}, LogicalPoint{2000, 1460}},
-                     LogicalPoint{1920 + 640, 40 + 290}},
-        CentringCase{"DisplayWithoutAVisibleArea",
-                     {kLeft, {Display{LogicalSize{1600, 900}, {}, {}}}, LogicalPoint{10, 10}},
-                     LogicalPoint{160, 40}},
-        CentringCase{"VisibleAreaSmallerThanTheWindowIsNotClamped",
-                     {kLeft,
-                      {Display{LogicalSize{1024, 768}, LogicalPoint{0, 0}, LogicalSize{1024, 728}}},
-                      LogicalPoint{10, 10}},
-                     LogicalPoint{-128, -46}},
-        CentringCase{"FirstDisplayHoldingThePointerWins",
-                     {kLeft,
-                      {Display{LogicalSize{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1600, 900}}, kLeft},
-                      LogicalPoint{10, 10}},
-                     LogicalPoint{160, 40}},
-        CentringCase{"HalfPixelsAreKept",
-                     {kLeft, {Display{LogicalSize{1921, 1081}, {}, {}}}, LogicalPoint{10, 10}},
-                     LogicalPoint{320.5, 130.5}}),
+        FitCase{"RectangleFromVisibleCornerAndFullSize",
+                {kLeft, {kLeft, kRight}, LogicalPoint{2000, 1460}},
+                {{1920 + 640, 40 + 290}, kWindow},
+                kMinimum},
+        FitCase{"DisplayWithoutAVisibleArea",
+                alone(Display{LogicalSize{1600, 900}, {}, {}}),
+                {{160, 40}, kWindow},
+                kMinimum},
+        FitCase{
+            "FirstDisplayHoldingThePointerWins",
+            {kLeft,
+             {Display{LogicalSize{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1600, 900}}, kLeft},
+             LogicalPoint{10, 10}},
+            {{160, 40}, kWindow},
+            kMinimum},
+        FitCase{"HalfPixelsAreKept",
+                alone(Display{LogicalSize{1921, 1081}, {}, {}}),
+                {{320.5, 130.5}, kWindow},
+                kMinimum},
+        // Budget laptops: the height does not fit, the width does and stays centred.
+        FitCase{"Laptop1366x768TopPanel",
+                alone(withPanels(0, 1366, 768, 27, 0)),
+                {{43, 27}, {1280, 741}},
+                kMinimum},
+        FitCase{"Laptop1366x768BottomPanel",
+                alone(withPanels(0, 1366, 768, 0, 48)),
+                {{43, 0}, {1280, 720}},
+                kMinimum},
+        FitCase{"Laptop1366x768PanelsTopAndBottom",
+                alone(withPanels(0, 1366, 768, 32, 48)),
+                {{43, 32}, {1280, 688}},
+                {1024, 688}},
+        FitCase{"Laptop1280x800LeftDock",
+                alone(withPanels(0, 1280, 800, 0, 0, 64)),
+                {{64, 0}, {1216, 800}},
+                kMinimum},
+        FitCase{"Laptop1280x800WithoutPanels",
+                alone(withPanels(0, 1280, 800, 0, 0)),
+                {{0, 0}, {1280, 800}},
+                kMinimum},
+        // Smaller than the minimum size both ways: the minimum yields too.
+        FitCase{"Tiny800x600BottomPanel",
+                alone(withPanels(0, 800, 600, 0, 30)),
+                {{0, 0}, {800, 570}},
+                {800, 570}},
+        // The laptop's own small screen beside a large one: only the one under the pointer
+        // counts, on both sides of the plane.
+        FitCase{"TwoScreensPointerOnTheSmallOne",
+                {kLeft, {kLeft, withPanels(1920, 1366, 768, 27, 0)}, LogicalPoint{2000, 300}},
+                {{1920 + 43, 27}, {1280, 741}},
+                kMinimum},
+        FitCase{"TwoScreensPointerOnTheLargeOne",
+                {kLeft, {kLeft, withPanels(1920, 1366, 768, 27, 0)}, LogicalPoint{300, 300}},
+                {{320, 110}, kWindow},
+                kMinimum},
+        FitCase{"SmallScreenLeftOfThePrimary",
+                {kLeft, {kLeft, withPanels(-1366, 1366, 768, 0, 48)}, LogicalPoint{-100, 300}},
+                {{-1366 + 43, 0}, {1280, 720}},
+                kMinimum}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

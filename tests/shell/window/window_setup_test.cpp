@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace mivo {
 namespace {
 
@@ -25,10 +28,22 @@ const Calls kSetupFromEveryOddState = {
     "allDisplays",
     "cursorScreenPoint",
     "setPosition(320,110)",
+    "primaryDisplay",
+    "allDisplays",
+    "cursorScreenPoint",
     "setMinimumSize(1024x700)",
     "setTitle(Mivo CRM)",
     "isMinimized",
     "show",
+    "primaryDisplay",
+    "allDisplays",
+    "cursorScreenPoint",
+    "setMinimumSize(1024x700)",
+    "size",
+    "primaryDisplay",
+    "allDisplays",
+    "cursorScreenPoint",
+    "setPosition(320,110)",
     "focus",
 };
 
@@ -47,32 +62,79 @@ TEST(WindowSetup, BringsAFullScreenMaximisedMinimisedWindowBackRestoredSizedAndC
 TEST(WindowSetup, LeavesTheStateOfANormalWindowAlone) {
     FakeWindowManager window;
     testing::waitFor(runWindowSetup(window));
-    const Calls expected = {
-        "waitUntilReadyToShow",
-        "isFullScreen",
-        "isMaximized",
-        "isMinimized",
-        "setSize(1280x820)",
-        "size",
-        "primaryDisplay",
-        "allDisplays",
-        "cursorScreenPoint",
-        "setPosition(320,110)",
-        "setMinimumSize(1024x700)",
-        "setTitle(Mivo CRM)",
-        "isMinimized",
-        "show",
-        "focus",
-    };
+    Calls expected = kSetupFromEveryOddState;
+    std::erase_if(expected, [](const std::string& call) {
+        return call == "setFullScreen(false)" || call == "unmaximize" || call == "restore";
+    });
     EXPECT_EQ(window.calls, expected);
 }
+
+// What the setup changes, on one display whose window manager adds a title bar when it maps
+// the window.
+struct SmallScreen {
+    const char* name;
+    Display display;
+    double titleBar;
+    Calls changes;
+};
+
+class WindowSetupOnASmallScreen : public ::testing::TestWithParam<SmallScreen> {};
+
+TEST_P(WindowSetupOnASmallScreen, KeepsTheFramedWindowInsideTheWorkArea) {
+    FakeWindowManager window;
+    window.primary = GetParam().display;
+    window.displays = {GetParam().display};
+    window.titleBarOnShow = GetParam().titleBar;
+    testing::waitFor(runWindowSetup(window));
+    Calls changes;
+    std::copy_if(window.calls.begin(), window.calls.end(), std::back_inserter(changes),
+                 [](const std::string& call) {
+                     return call.starts_with("setSize") || call.starts_with("setPosition") ||
+                            call.starts_with("setMinimumSize") || call == "show";
+                 });
+    EXPECT_EQ(changes, GetParam().changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowSetupOnASmallScreen,
+    ::testing::Values(
+        // The title bar fits below the window: centred again with it, at the same size.
+        SmallScreen{"LargeScreen",
+                    Display{{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1920, 1040}},
+                    30,
+                    {"setSize(1280x820)", "setPosition(320,110)", "setMinimumSize(1024x700)",
+                     "show", "setMinimumSize(1024x700)", "setPosition(320,95)"}},
+        // 1366 by 768 with a top panel: 741 pixels of height, the title bar included.
+        SmallScreen{"Laptop1366x768TopPanel",
+                    Display{{1366, 768}, LogicalPoint{0, 27}, LogicalSize{1366, 741}},
+                    25,
+                    {"setSize(1280x820)", "setSize(1280x741)", "setPosition(43,27)",
+                     "setMinimumSize(1024x700)", "show", "setMinimumSize(1024x700)",
+                     "setSize(1280x741)", "setPosition(43,27)"}},
+        // Smaller than the minimum size: the minimum yields to the work area.
+        SmallScreen{"Tiny800x600BottomPanel",
+                    Display{{800, 600}, LogicalPoint{0, 0}, LogicalSize{800, 570}},
+                    25,
+                    {"setSize(1280x820)", "setSize(800x570)", "setPosition(0,0)",
+                     "setMinimumSize(800x570)", "show", "setMinimumSize(800x570)",
+                     "setSize(800x570)", "setPosition(0,0)"}},
+        // Without a window manager's frame the second pass leaves the window where it is.
+        SmallScreen{"UnframedLaptop",
+                    Display{{1366, 768}, LogicalPoint{0, 0}, LogicalSize{1366, 768}},
+                    0,
+                    {"setSize(1280x820)", "setSize(1280x768)", "setPosition(43,0)",
+                     "setMinimumSize(1024x700)", "show", "setMinimumSize(1024x700)",
+                     "setPosition(43,0)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowSetup, RestoresAWindowMinimisedWhileTheSetupRanBeforeShowingIt) {
     FakeWindowManager window;
     window.minimizedAnswers = {false, true};
     testing::waitFor(runWindowSetup(window));
-    const Calls tail(window.calls.end() - 5, window.calls.end());
-    EXPECT_EQ(tail, (Calls{"setTitle(Mivo CRM)", "isMinimized", "restore", "show", "focus"}));
+    const auto title = std::find(window.calls.begin(), window.calls.end(), "setTitle(Mivo CRM)");
+    ASSERT_NE(title, window.calls.end());
+    EXPECT_EQ(Calls(title, title + 4),
+              (Calls{"setTitle(Mivo CRM)", "isMinimized", "restore", "show"}));
 }
 
 TEST(WindowSetup, AFailingStepEndsTheSetupThere) {
