@@ -76,6 +76,7 @@ AppHeader::AppHeader(const QString& versionText, const QString& statusText,
     report->setFixedHeight(40);
     report->setFont(appFont(13, QFont::DemiBold));
     styleFilledButton(*report, Qt::white, colours::header);
+    report->setFocusPolicy(Qt::TabFocus);
     connect(report, &QPushButton::clicked, this, [onReport = std::move(onReport)] {
         if (onReport) {
             onReport();

@@ -76,6 +76,11 @@ void applyAppTheme() {
     QApplication::setFont(appFont());
 }
 
+QColor focusRingColour(const QColor& fill) {
+    // The light green of the header's accents disappears on a white button.
+    return fill.lightnessF() > 0.6 ? colours::seed : colours::logoTileBorder;
+}
+
 void styleFilledButton(QPushButton& button, const QColor& fill, const QColor& text) {
     button.setCursor(Qt::PointingHandCursor);
     button.setStyleSheet(
@@ -85,7 +90,7 @@ void styleFilledButton(QPushButton& button, const QColor& fill, const QColor& te
                        "QPushButton:pressed { background: %4; }"
                        "QPushButton:focus { border: 2px solid %5; }")
             .arg(fill.name(), text.name(), blended(fill, text, 0.10).name(),
-                 blended(fill, text, 0.20).name(), colours::logoTileBorder.name()));
+                 blended(fill, text, 0.20).name(), focusRingColour(fill).name()));
 }
 
 QLabel* makePlainTextLabel(const QString& text, const QFont& font, const QColor& colour,

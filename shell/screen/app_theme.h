@@ -39,7 +39,11 @@ QFont appFont(int pixelSize, QFont::Weight weight = QFont::Normal);
 // Fusion style, the seed palette and the app font, for every window of the application.
 void applyAppTheme();
 
-// A filled button with rounded corners in the given colours.
+// The colour of the ring that shows keyboard focus on a control of the given fill: one that
+// stands out against it.
+QColor focusRingColour(const QColor& fill);
+
+// A filled button with rounded corners in the given colours, and a focus ring.
 void styleFilledButton(QPushButton& button, const QColor& fill, const QColor& text);
 
 // A label in the app's font and a colour of its own that shows its text as it is, never as

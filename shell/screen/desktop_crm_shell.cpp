@@ -10,6 +10,18 @@
 #include <QVBoxLayout>
 
 namespace mivo {
+namespace {
+
+bool takesTab(const QWidget& widget) {
+    return (widget.focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget.isEnabled() &&
+           widget.isVisibleTo(widget.window()) && !widget.focusProxy();
+}
+
+bool within(const QWidget* area, const QWidget* widget) {
+    return area && widget && (area == widget || area->isAncestorOf(widget));
+}
+
+} // namespace
 
 DesktopCrmShell::DesktopCrmShell(DesktopCrmShellState& state, QWidget* webView, QWidget* parent)
     : QWidget(parent), m_state(state), m_webView(webView) {
@@ -31,7 +43,8 @@ DesktopCrmShell::DesktopCrmShell(DesktopCrmShellState& state, QWidget* webView, 
     m_errorView = new PageErrorView(QString(), [state = &m_state] { state->reload(); });
     m_errorView->setObjectName(QStringLiteral("pageErrorView"));
     m_content->addLayer(m_errorView, LayerStack::Placement::Fill);
-    m_content->addLayer(new HeaderShadow(), LayerStack::Placement::TopEdge);
+    m_shadow = new HeaderShadow();
+    m_content->addLayer(m_shadow, LayerStack::Placement::TopEdge);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +68,72 @@ void DesktopCrmShell::redraw() {
     const std::optional<int>& countdown = m_state.retryCountdown();
     m_errorView->setRetryNote(countdown ? QStringLiteral("Trying again in %1 s").arg(*countdown)
                                         : QString());
-    m_errorView->setVisible(error.has_value());
+    if (error.has_value() == m_errorView->isVisibleTo(this)) {
+        return;
+    }
+    // The keyboard never stays on what the panel hides: it moves to "Try Again" when the
+    // panel covers the page it was in, and back to the page when the panel goes.
+    QWidget* focus = window()->focusWidget();
+    if (error) {
+        // Over whatever the page put over itself (the find bar), under the header's shadow.
+        m_errorView->raise();
+        m_shadow->raise();
+        m_errorView->setVisible(true);
+        if (m_content->isAncestorOf(focus)) {
+            m_errorView->focusRetry();
+        }
+    } else {
+        if (within(m_errorView, focus) && m_webView) {
+            m_webView->setFocus(Qt::OtherFocusReason);
+        }
+        m_errorView->setVisible(false);
+    }
+}
+
+QList<QWidget*> DesktopCrmShell::tabStops() const {
+    const bool panelShown = m_errorView->isVisibleTo(this);
+    QList<QWidget*> header;
+    QList<QWidget*> content;
+    QWidget* start = window();
+    for (QWidget* widget = start->nextInFocusChain(); widget != start;
+         widget = widget->nextInFocusChain()) {
+        if (!takesTab(*widget)) {
+            continue;
+        }
+        if (m_header->isAncestorOf(widget)) {
+            header << widget;
+        } else if (panelShown ? m_errorView->isAncestorOf(widget)
+                              : m_content->isAncestorOf(widget) &&
+                                    !m_errorView->isAncestorOf(widget)) {
+            content << widget;
+        }
+    }
+    // The page comes before what lies over it, whatever order the engine made its widgets in.
+    if (!panelShown && m_webView) {
+        QWidget* page = m_webView->focusProxy() ? m_webView->focusProxy() : m_webView.data();
+        if (content.removeOne(page)) {
+            content.prepend(page);
+        }
+    }
+    return header + content;
+}
+
+bool DesktopCrmShell::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = tabStops();
+    if (stops.isEmpty()) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    QWidget* focus = window()->focusWidget();
+    qsizetype at = stops.indexOf(focus);
+    for (qsizetype i = 0; at < 0 && i < stops.size(); ++i) {
+        if (stops[i]->isAncestorOf(focus)) {
+            at = i;
+        }
+    }
+    const qsizetype count = stops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 } // namespace mivo

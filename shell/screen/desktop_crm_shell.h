@@ -8,6 +8,7 @@ namespace mivo {
 class ActivityBar;
 class AppHeader;
 class DesktopCrmShellState;
+class HeaderShadow;
 class LayerStack;
 class PageErrorView;
 
@@ -24,6 +25,13 @@ public:
 
     QWidget* webView() const { return m_webView; }
 
+    // Where Tab goes, in order: the header's controls, then the page and what lies over it
+    // (the find bar), or instead of those the error panel while it covers the page.
+    QList<QWidget*> tabStops() const;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void redraw();
 
@@ -33,6 +41,7 @@ private:
     QPointer<QWidget> m_webView;
     ActivityBar* m_progressBar;
     PageErrorView* m_errorView;
+    HeaderShadow* m_shadow;
 };
 
 } // namespace mivo

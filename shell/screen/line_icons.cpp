@@ -123,13 +123,22 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // Drawn at the screen's own pixels, so that icons stay sharp at any display scaling.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override {
-        QPixmap pixmap(size * scale);
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // QIcon asks in device pixels before Qt 6.8, in logical ones since.
+        const QSize devicePixels = size;
+#else
+        const QSize devicePixels = (QSizeF(size) * scale).toSize();
+#endif
+        QPixmap pixmap(devicePixels);
         pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            paint(&painter, QRect(QPoint(0, 0), devicePixels), mode, state);
+        }
         pixmap.setDevicePixelRatio(scale);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
         return pixmap;
     }
 

@@ -1,5 +1,6 @@
 #include "logo_tile.h"
 
+#include "accessible_role.h"
 #include "app_assets.h"
 
 #include <QPainter>
@@ -10,6 +11,7 @@ namespace mivo {
 LogoTile::LogoTile(int side, std::optional<Frame> frame, QWidget* parent)
     : QWidget(parent), m_frame(std::move(frame)) {
     setFixedSize(side, side);
+    setAccessibleRole(*this, QAccessible::Graphic);
     setAccessibleName(QStringLiteral("Mivo CRM logo"));
 }
 

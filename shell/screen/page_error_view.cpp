@@ -1,5 +1,6 @@
 #include "page_error_view.h"
 
+#include "accessible_role.h"
 #include "app_theme.h"
 #include "line_icons.h"
 #include "logo_tile.h"
@@ -44,6 +45,7 @@ PageErrorView::PageErrorView(const QString& message, std::function<void()> onRet
     auto* heading = makeCardText(QStringLiteral("CRM page open nahi ho paya"),
                                  appFont(22, QFont::ExtraBold), textColour, card);
     heading->setObjectName(QStringLiteral("errorHeading"));
+    setAccessibleRole(*heading, QAccessible::Heading);
     column->addWidget(heading);
     column->addSpacing(8);
 
@@ -58,18 +60,18 @@ PageErrorView::PageErrorView(const QString& message, std::function<void()> onRet
     column->addWidget(m_retryNote);
     column->addSpacing(24);
 
-    auto* retry = new QPushButton(lineIcon(LineIconShape::Refresh, Qt::white),
+    m_retry = new QPushButton(lineIcon(LineIconShape::Refresh, Qt::white),
                                   QStringLiteral("Try Again"), card);
-    retry->setObjectName(QStringLiteral("tryAgainButton"));
-    retry->setIconSize(QSize(18, 18));
-    retry->setFont(appFont(14, QFont::DemiBold));
-    styleFilledButton(*retry, colours::seed, Qt::white);
-    connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
+    m_retry->setObjectName(QStringLiteral("tryAgainButton"));
+    m_retry->setIconSize(QSize(18, 18));
+    m_retry->setFont(appFont(14, QFont::DemiBold));
+    styleFilledButton(*m_retry, colours::seed, Qt::white);
+    connect(m_retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
         if (onRetry) {
             onRetry();
         }
     });
-    column->addWidget(retry, 0, Qt::AlignLeft);
+    column->addWidget(m_retry, 0, Qt::AlignLeft);
 
     auto* centred = new QHBoxLayout();
     centred->addStretch();
@@ -84,6 +86,10 @@ PageErrorView::PageErrorView(const QString& message, std::function<void()> onRet
 
 void PageErrorView::setMessage(const QString& message) {
     m_message->setText(message);
+}
+
+void PageErrorView::focusRetry() {
+    m_retry->setFocus(Qt::OtherFocusReason);
 }
 
 QString PageErrorView::message() const {

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace mivo {
 
@@ -22,6 +23,8 @@ public:
     // When the page will be tried again by itself; empty hides the line.
     void setRetryNote(const QString& note);
     QString retryNote() const;
+    // Puts the keyboard on "Try Again".
+    void focusRetry();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,6 +32,7 @@ protected:
 private:
     QLabel* m_message;
     QLabel* m_retryNote;
+    QPushButton* m_retry;
 };
 
 } // namespace mivo

@@ -1,5 +1,6 @@
 #include "report_dialog.h"
 
+#include "accessible_role.h"
 #include "checkbox_row.h"
 #include "report_dialog_style.h"
 
@@ -27,6 +28,8 @@ QLabel* fieldLabel(const QString& text, QWidget* field, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("fieldLabel"));
     label->setBuddy(field);
+    // Named outright: Qt finds a buddy's label only among the field's siblings.
+    field->setAccessibleName(text);
     return label;
 }
 
@@ -44,7 +47,9 @@ QPushButton* actionButton(const QString& text, const QString& name, QWidget* par
 
 ReportDialog::ReportDialog(QWidget& host) : QWidget(&host), m_host(host) {
     setObjectName(QStringLiteral("reportDialog"));
+    setAccessibleRole(*this, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Report Issue"));
+    setAccessibleName(windowTitle());
     setStyleSheet(reportDialogStyleSheet());
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -100,6 +105,7 @@ QWidget* ReportDialog::buildCard() {
 
     auto* heading = new QLabel(windowTitle(), card);
     heading->setObjectName(QStringLiteral("reportHeading"));
+    setAccessibleRole(*heading, QAccessible::Heading);
 
     m_issueType = new QComboBox(card);
     m_issueType->setObjectName(QStringLiteral("issueType"));
@@ -219,7 +225,9 @@ bool ReportDialog::focusNextPrevChild(bool next) {
     QWidget* candidate =
         current ? (next ? current->nextInFocusChain() : current->previousInFocusChain()) : nullptr;
     while (candidate && candidate != current) {
-        if (isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
+        // The layer itself takes focus only from a click on the backdrop: Tab passes it by.
+        if (candidate != this && isAncestorOf(candidate) && candidate->isVisibleTo(this) &&
+            candidate->isEnabled() &&
             (candidate->focusPolicy() & Qt::TabFocus)) {
             candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;

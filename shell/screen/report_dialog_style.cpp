@@ -25,6 +25,10 @@ QPushButton#cancelButton {
     padding: 10px 16px; font-weight: 600;
 }
 QPushButton#cancelButton:hover { background: @accentWash; }
+QCheckBox { border: 2px solid transparent; border-radius: 6px; padding: 2px; }
+QCheckBox:focus { border-color: @accent; }
+QPushButton#sendButton:focus { border: 2px solid @ringOnAccent; }
+QPushButton#cancelButton:focus { border: 2px solid @accent; }
 )");
     QColor wash = colours::header;
     wash.setAlpha(20);
@@ -32,6 +36,7 @@ QPushButton#cancelButton:hover { background: @accentWash; }
     const std::pair<const char*, QString> names[] = {
         {"@accentHover", colours::headerButton.name()},
         {"@accentWash", wash.name(QColor::HexArgb)},
+        {"@ringOnAccent", focusRingColour(colours::header).name()},
         {"@accent", colours::header.name()},
         {"@page", colours::pageBackground.name()},
         {"@text", colours::text.name()},

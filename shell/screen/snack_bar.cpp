@@ -1,5 +1,6 @@
 #include "snack_bar.h"
 
+#include "accessible_role.h"
 #include "app_theme.h"
 
 #include <QEvent>
@@ -35,6 +36,9 @@ SnackBar::SnackBar(QWidget& host, const QString& message, std::chrono::milliseco
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, kTextColour);
     m_message->setPalette(palette);
+    // Announced by a screen reader as it shows, as a notification is; it has no control to
+    // reach, so it never takes the keyboard from where the user is typing.
+    setAccessibleRole(*this, QAccessible::Notification);
     setAccessibleName(message);
 
     auto* row = new QHBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "status_label.h"
 
+#include "accessible_role.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -10,6 +12,8 @@ namespace mivo {
 StatusLabel::StatusLabel(int maximumTextWidth, QWidget* parent)
     : QWidget(parent), m_maximumTextWidth(maximumTextWidth) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Announced whole, also when the screen shows it cut short.
+    setAccessibleRole(*this, QAccessible::StaticText);
 }
 
 void StatusLabel::setText(const QString& text) {

@@ -1,5 +1,6 @@
 #include "zoom_indicator.h"
 
+#include "accessible_role.h"
 #include "app_theme.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ ZoomIndicator::ZoomIndicator(QWidget& host) : QLabel(&host) {
                                  " border-radius: 10px; padding: 8px 18px; }")
                       .arg(colours::header.name()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleRole(*this, QAccessible::Notification);
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDisplayTime);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);

@@ -14,6 +14,7 @@
 #include "personal_dictionary.h"
 #include "personal_dictionary_builder.h"
 #include "print_handler.h"
+#include "screen_reader_presence.h"
 #include "spell_check.h"
 
 #include <QClipboard>
@@ -122,7 +123,8 @@ private:
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder,
                        std::shared_ptr<ProxyCredentials> proxyCredentials, QWidget* parent)
-    : QWebEngineView(parent), m_state(state) {
+    // Decided before the engine starts, which the view itself may already do.
+    : QWebEngineView((exposePagesToScreenReaders(), parent)), m_state(state) {
     // Before the first profile: the engine takes the dictionaries' folder as it starts.
     std::optional<QString> ownDictionaries;
     if (storageFolder) {
@@ -160,6 +162,9 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
+    // A file or link dropped where the page takes no drop would otherwise replace the CRM
+    // with it; upload fields and the page's own drop zones still receive their drops.
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     // Without this, clicked links of unknown schemes go to the system before the page policy
     // is asked.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);

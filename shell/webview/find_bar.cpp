@@ -1,5 +1,6 @@
 #include "find_bar.h"
 
+#include "accessible_role.h"
 #include "app_theme.h"
 
 #include <QEvent>
@@ -22,7 +23,8 @@ QToolButton* barButton(const QString& label, QWidget* parent) {
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab from the field; a click leaves the keyboard in the field.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -36,13 +38,21 @@ QString findResultText(int activeMatch, int numberOfMatches) {
     return QStringLiteral("%1/%2").arg(activeMatch).arg(numberOfMatches);
 }
 
-FindBar::FindBar(QWidget& view, QWebEnginePage& page) : QFrame(&view), m_page(&page) {
+FindBar::FindBar(QWidget& view, QWebEnginePage& page)
+    : QFrame(&view), m_view(view), m_page(&page) {
     setObjectName(QStringLiteral("findBar"));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#findBar { background: white; border: 1px solid %1;"
-                                 " border-radius: 8px; }")
-                      .arg(colours::cardBorder.darker(115).name()));
+                                 " border-radius: 8px; }"
+                                 "#findBar QToolButton, #findField { border: 2px solid transparent;"
+                                 " border-radius: 6px; }"
+                                 "#findBar QToolButton:hover { background: %2; }"
+                                 "#findBar QToolButton:focus, #findField:focus { border-color: %3; }")
+                      .arg(colours::cardBorder.darker(115).name(), colours::pageBackground.name(),
+                           focusRingColour(Qt::white).name()));
+    setAccessibleRole(*this, QAccessible::ToolBar);
+    setAccessibleName(QStringLiteral("Find in page"));
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("findField"));
@@ -94,6 +104,11 @@ FindBar::FindBar(QWidget& view, QWebEnginePage& page) : QFrame(&view), m_page(&p
 }
 
 void FindBar::open() {
+    // Qt WebEngine's view tells screen readers only about its page: over the view as its
+    // sibling, the bar is read out too.
+    if (QWidget* host = m_view.parentWidget(); host && parentWidget() != host) {
+        setParent(host);
+    }
     place();
     show();
     raise();
@@ -111,7 +126,7 @@ void FindBar::dismiss() {
         // An empty search ends the find and takes its highlight off the page.
         m_page->findText(QString());
     }
-    parentWidget()->setFocus(Qt::OtherFocusReason);
+    m_view.setFocus(Qt::OtherFocusReason);
 }
 
 void FindBar::findNext() {
@@ -150,14 +165,14 @@ void FindBar::showResult(const QWebEngineFindTextResult& result) {
 }
 
 void FindBar::place() {
-    const QWidget* view = parentWidget();
-    const int width = qMin(kWidth, view->width() - 2 * kMargin);
+    const int width = qMin(kWidth, m_view.width() - 2 * kMargin);
     const int height = sizeHint().height();
-    setGeometry(view->width() - width - kMargin, kMargin, width, height);
+    const QPoint corner = m_view.mapTo(parentWidget(), QPoint(m_view.width(), 0));
+    setGeometry(corner.x() - width - kMargin, corner.y() + kMargin, width, height);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+    if (watched == &m_view && event->type() == QEvent::Resize) {
         place();
     } else if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -15,7 +15,7 @@ namespace mivo {
 class FindBar : public QFrame {
     Q_OBJECT
 public:
-    // A child of `view`, kept at its top right corner; hidden until opened.
+    // Kept at the top right corner of `view`; hidden until opened.
     FindBar(QWidget& view, QWebEnginePage& page);
 
     // Shows the bar with its text selected and the keyboard in it; searches the text again.
@@ -37,6 +37,7 @@ private:
     void showResult(const QWebEngineFindTextResult& result);
     void place();
 
+    QWidget& m_view;
     QPointer<QWebEnginePage> m_page;
     QLineEdit* m_field;
     QLabel* m_result;

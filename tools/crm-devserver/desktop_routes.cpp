@@ -1,4 +1,5 @@
 #include "desktop_pages.h"
+#include "file_drop_page.h"
 #include "dev_server.h"
 
 namespace devserver {
@@ -13,6 +14,11 @@ void DevServer::addDesktopRoutes() {
     m_server.Get("/public/notifications", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
         res.set_content(notificationsPage(), "text/html; charset=utf-8");
+    });
+
+    m_server.Get("/public/file-drop", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(fileDropPage(), "text/html; charset=utf-8");
     });
 
     m_server.Get("/public/find-text", [](const httplib::Request&, httplib::Response& res) {

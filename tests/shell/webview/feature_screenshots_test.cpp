@@ -80,7 +80,7 @@ TEST_F(FeatureScreenshots, FindBar) {
     QTest::keyClicks(QApplication::focusWidget(), "follow-up");
     press(Qt::Key_Return);
     press(Qt::Key_Return);
-    FindBar* bar = page->findChild<FindBar*>();
+    FindBar* bar = app->findChild<FindBar*>();
     ASSERT_TRUE(waitUntil([&] { return bar->resultText() == "3/12"; }))
         << bar->resultText().toStdString();
     // The same picture every run: the engine's own scroll to the match ends where its timing
