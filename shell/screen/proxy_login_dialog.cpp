@@ -75,7 +75,7 @@ QWidget* ProxyLoginDialog::buildCard(const QString& proxyHost) {
     auto* heading = new QLabel(windowTitle(), card);
     heading->setObjectName(QStringLiteral("proxyLoginHeading"));
     auto* text = new QLabel(
-        QStringLiteral("The proxy %1 asks for a user name and password.").arg(proxyHost), card);
+        QStringLiteral("Proxy %1 ko user name aur password chahiye.").arg(proxyHost), card);
     text->setObjectName(QStringLiteral("proxyLoginText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
