@@ -6,7 +6,6 @@ Usage: drive.py BUILD_DIR. Exit code 0 when every check passed.
 import json
 import os
 import re
-import shutil
 import signal
 import socket
 import sys
@@ -20,7 +19,8 @@ import spelling  # noqa: E402
 from checks import (check_log_lines, check_log_story, check_server_records,  # noqa: E402
                     check_own_folder_only, check_token_nowhere, expect,
                     navigation)
-from harness import Failure, Harness, wait_for  # noqa: E402
+from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
+                     wait_for)
 
 PORT = 8765  # the origin compiled into the program
 TOKEN = "e2e-secret-token-4f9c2a71"
@@ -344,21 +344,12 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     build_dir = os.path.abspath(sys.argv[1])
-    for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon",
-                 "dbus-send", "dbus-monitor", "dunst", "gio", "xdg-mime",
-                 "xmessage"):
-        if not shutil.which(tool):
-            print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
-            return 1
-    for part in ("bin/MivoCRM", "bin/data/app.so", "tools/crm-devserver/crm-devserver"):
-        if not os.path.exists(os.path.join(build_dir, part)):
-            print(f"e2e: {part} is not built in {build_dir}", file=sys.stderr)
-            return 1
-    with socket.socket() as probe:
-        if probe.connect_ex(("127.0.0.1", PORT)) == 0:
-            print(f"e2e: port {PORT} is busy. The program's CRM origin is fixed at build time to "
-                  f"http://127.0.0.1:{PORT}, so this test needs that port free.", file=sys.stderr)
-            return 1
+    tools = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "import", "dbus-daemon",
+             "dbus-send", "dbus-monitor", "dunst", "gio", "xdg-mime", "xmessage")
+    built = [os.path.join(build_dir, part)
+             for part in ("bin/MivoCRM", "bin/data/app.so", "tools/crm-devserver/crm-devserver")]
+    if cannot_start("e2e", tools, built, PORT):
+        return 1
     keep = os.environ.get("MIVO_E2E_KEEP")
     work = tempfile.mkdtemp(prefix="mivo-e2e-")
     h = Harness(build_dir, work, TOKEN, PORT)
@@ -378,24 +369,11 @@ def main():
         check_token_nowhere(h, TOKEN)
         check_own_folder_only(h)
     except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        try:
-            print("screenshot:", h.screenshot("failure"), file=sys.stderr)
-        except Failure:
-            pass
-        for name in (h.program_err, h.log_file):
-            if os.path.exists(name):
-                print(f"--- tail of {name}", file=sys.stderr)
-                print(open(name, encoding="utf-8", errors="replace").read()[-3000:],
-                      file=sys.stderr)
+        report_failure(h, failure, (h.program_err, h.log_file))
         keep = True
         return 1
     finally:
-        h.stop_all()
-        if keep:
-            print("e2e: files kept in", work, file=sys.stderr)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        end_run(h, work, keep, "e2e")
     print(f"e2e: passed in {time.monotonic() - began:.0f} s")
     return 0
 

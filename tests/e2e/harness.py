@@ -1,8 +1,11 @@
 """Processes of one end-to-end run: X server, window manager, CRM server, the program."""
 import json
 import os
+import shutil
 import signal
+import socket
 import subprocess
+import sys
 import time
 import urllib.request
 
@@ -21,6 +24,49 @@ def wait_for(what, condition, timeout=30.0, interval=0.1):
         if time.monotonic() > deadline:
             raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def cannot_start(label, tools=(), built=(), port=None):
+    """Says on stderr why a run cannot begin (a missing tool or build, a busy port); False when
+    it can."""
+    for tool in tools:
+        if not shutil.which(tool):
+            print(f"{label}: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
+            return True
+    for path in built:
+        if not os.path.exists(path):
+            print(f"{label}: {path} is not built", file=sys.stderr)
+            return True
+    if port is not None:
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                print(f"{label}: port {port} is busy. The program's CRM origin is fixed at build "
+                      f"time to http://127.0.0.1:{port}, so this run needs that port free.",
+                      file=sys.stderr)
+                return True
+    return False
+
+
+def report_failure(h, failure, files, screenshot=True):
+    """The failure, a picture of the screen where there is one, and the tails of `files`."""
+    print(f"FAILED: {failure}", file=sys.stderr)
+    if screenshot:
+        try:
+            print("screenshot:", h.screenshot("failure"), file=sys.stderr)
+        except Failure:
+            pass
+    for name in files:
+        if name and os.path.exists(name):
+            print(f"--- tail of {name}", file=sys.stderr)
+            print(open(name, encoding="utf-8", errors="replace").read()[-3000:], file=sys.stderr)
+
+
+def end_run(h, work, keep, label):
+    h.stop_all()
+    if keep:
+        print(f"{label}: files kept in", work, file=sys.stderr)
+    else:
+        shutil.rmtree(work, ignore_errors=True)
 
 
 class Harness:

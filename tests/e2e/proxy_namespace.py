@@ -26,7 +26,8 @@ sys.path.insert(0, HERE)
 from checks import expect, navigation  # noqa: E402
 from devtools import DevTools  # noqa: E402
 from drive import HEADER_HEIGHT, Run, free_port, sign_in  # noqa: E402
-from harness import Failure, Harness, wait_for  # noqa: E402
+from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
+                     wait_for)
 
 SUPPORT = os.path.join(HERE, "..", "support")
 NAME = "crm.mivo.test"
@@ -177,16 +178,11 @@ def main():
         return 2
     build_dir = os.path.abspath(sys.argv[1])
     program = os.path.join(build_dir, "proxy-namespace", "bin", "MivoCRM")
-    for part in (program, os.path.join(build_dir, "proxy-namespace", "bin", "data", "app.so"),
-                 os.path.join(build_dir, "tools", "crm-devserver", "crm-devserver")):
-        if not os.path.exists(part):
-            print(f"proxy-namespace: {part} is not built", file=sys.stderr)
-            return 1
-    for tool in ("Xvfb", "openbox", "xdotool", "xwininfo", "import", "certutil", "openssl"):
-        if not shutil.which(tool):
-            print(f"proxy-namespace: {tool} is missing (scripts/install-deps installs it)",
-                  file=sys.stderr)
-            return 1
+    built = (program, os.path.join(build_dir, "proxy-namespace", "bin", "data", "app.so"),
+             os.path.join(build_dir, "tools", "crm-devserver", "crm-devserver"))
+    tools = ("Xvfb", "openbox", "xdotool", "xwininfo", "import", "certutil", "openssl")
+    if cannot_start("proxy-namespace", tools, built):
+        return 1
     keep = os.environ.get("MIVO_E2E_KEEP")
     work = tempfile.mkdtemp(prefix="mivo-proxy-")
     h = Harness(build_dir, work, TOKEN, free_port())
@@ -211,24 +207,11 @@ def main():
         scenario(run, proxy_log, program)
         check_login_nowhere(h)
     except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        try:
-            print("screenshot:", h.screenshot("failure"), file=sys.stderr)
-        except Failure:
-            pass
-        for name in (h.program_err, h.log_file, proxy_log):
-            if os.path.exists(name):
-                print(f"--- tail of {name}", file=sys.stderr)
-                print(open(name, encoding="utf-8", errors="replace").read()[-3000:],
-                      file=sys.stderr)
+        report_failure(h, failure, (h.program_err, h.log_file, proxy_log))
         keep = True
         return 1
     finally:
-        h.stop_all()
-        if keep:
-            print("proxy-namespace: files kept in", work, file=sys.stderr)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        end_run(h, work, keep, "proxy-namespace")
     print(f"proxy-namespace: passed in {time.monotonic() - began:.0f} s")
     return 0
 

@@ -9,7 +9,6 @@ MIVO_SCREENSHOT_DIR set, the screen's picture goes there as small-screen-1366x76
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -18,7 +17,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import expect, navigation  # noqa: E402
 from drive import PORT, TOKEN, free_port  # noqa: E402
-from harness import Failure, Harness, wait_for  # noqa: E402
+from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
+                     wait_for)
 
 SCREEN = (1366, 768)
 PANEL_HEIGHT = 28
@@ -78,14 +78,9 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     build_dir = os.path.abspath(sys.argv[1])
-    for tool in ("Xvfb", "openbox", "tint2", "xdotool", "xprop", "xwininfo", "import"):
-        if not shutil.which(tool):
-            print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
-            return 1
-    with socket.socket() as probe:
-        if probe.connect_ex(("127.0.0.1", PORT)) == 0:
-            print(f"e2e: port {PORT} is busy; the program's CRM origin needs it.", file=sys.stderr)
-            return 1
+    if cannot_start("e2e", ("Xvfb", "openbox", "tint2", "xdotool", "xprop", "xwininfo", "import"),
+                    port=PORT):
+        return 1
     keep = os.environ.get("MIVO_E2E_KEEP")
     work = tempfile.mkdtemp(prefix="mivo-small-screen-")
     h = Harness(build_dir, work, TOKEN, PORT)
@@ -138,21 +133,11 @@ def main():
             shutil.copy(shot, os.path.join(os.environ["MIVO_SCREENSHOT_DIR"],
                                            "small-screen-1366x768.png"))
     except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        try:
-            print("screenshot:", h.screenshot("failure"), file=sys.stderr)
-        except Failure:
-            pass
-        if os.path.exists(h.program_err):
-            print(open(h.program_err, errors="replace").read()[-2000:], file=sys.stderr)
+        report_failure(h, failure, (h.program_err,))
         keep = True
         return 1
     finally:
-        h.stop_all()
-        if keep:
-            print("e2e: files kept in", work, file=sys.stderr)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        end_run(h, work, keep, "e2e")
     print("small screen: the window fits the work area")
     return 0
 

@@ -7,9 +7,7 @@ while Chromium's GPU is off.
 Usage: wayland.py BUILD_DIR. Exit code 0 when every check passed.
 """
 import os
-import shutil
 import signal
-import socket
 import sys
 import tempfile
 import time
@@ -18,7 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check_log_lines, expect, navigation  # noqa: E402
 from devtools import DevTools  # noqa: E402
 from drive import PORT, TOKEN, USER, Run, free_port, opengl_drivers  # noqa: E402
-from harness import Failure, Harness, wait_for  # noqa: E402
+from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
+                     wait_for)
 
 
 def mapped_files(pid):
@@ -97,14 +96,8 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     build_dir = os.path.abspath(sys.argv[1])
-    for tool in ("weston", "dbus-daemon"):
-        if not shutil.which(tool):
-            print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
-            return 1
-    with socket.socket() as probe:
-        if probe.connect_ex(("127.0.0.1", PORT)) == 0:
-            print(f"e2e: port {PORT} is busy; the program's CRM origin needs it.", file=sys.stderr)
-            return 1
+    if cannot_start("e2e", ("weston", "dbus-daemon"), port=PORT):
+        return 1
     keep = os.environ.get("MIVO_E2E_KEEP")
     work = tempfile.mkdtemp(prefix="mivo-wayland-")
     h = Harness(build_dir, work, TOKEN, PORT)
@@ -129,20 +122,13 @@ def main():
             with open(path, "rb") as data:
                 expect(TOKEN.encode() not in data.read(), f"the API token appears in {path}")
     except Failure as failure:
-        print(f"FAILED: {failure}", file=sys.stderr)
-        for name in (h.program_err, h.log_file, getattr(h, "weston_log", "")):
-            if name and os.path.exists(name):
-                print(f"--- tail of {name}", file=sys.stderr)
-                print(open(name, encoding="utf-8", errors="replace").read()[-3000:],
-                      file=sys.stderr)
+        # No X server, so no screenshot.
+        report_failure(h, failure, (h.program_err, h.log_file, getattr(h, "weston_log", "")),
+                       screenshot=False)
         keep = True
         return 1
     finally:
-        h.stop_all()
-        if keep:
-            print("e2e: files kept in", work, file=sys.stderr)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        end_run(h, work, keep, "e2e")
     print(f"e2e on Wayland: passed in {time.monotonic() - began:.0f} s")
     return 0
 

@@ -1,6 +1,8 @@
 // A desktop notification service for tests: takes org.freedesktop.Notifications on the session
 // bus, writes every call it receives to standard output as one JSON line, and clicks or
 // dismisses a notification when told so on standard input ("click ID", "dismiss ID").
+#include "command_lines.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -9,12 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
 
 #include <iostream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -103,32 +102,18 @@ int main(int argc, char** argv) {
     }
     say({{"ready", true}});
 
-    // Raw reads: a buffered stream would keep lines the notifier never announces.
-    std::string pending;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &service, [&] {
-        char chunk[512];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
-            application.quit();
+    mivo::testing::readCommandLines(service, [&](const QByteArray& line) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 2)
             return;
+        const uint id = words[1].toUInt();
+        if (words[0] == "click") {
+            Q_EMIT service.ActionInvoked(id, "default");
+            Q_EMIT service.NotificationClosed(id, 2);
+        } else if (words[0] == "dismiss") {
+            Q_EMIT service.NotificationClosed(id, 2);
         }
-        pending.append(chunk, static_cast<std::size_t>(count));
-        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-            const QByteArray line = QByteArray::fromStdString(pending.substr(0, end)).trimmed();
-            pending.erase(0, end + 1);
-            const QList<QByteArray> words = line.split(' ');
-            if (words.size() != 2)
-                continue;
-            const uint id = words[1].toUInt();
-            if (words[0] == "click") {
-                Q_EMIT service.ActionInvoked(id, "default");
-                Q_EMIT service.NotificationClosed(id, 2);
-            } else if (words[0] == "dismiss") {
-                Q_EMIT service.NotificationClosed(id, 2);
-            }
-            say({{"done", QString::fromLatin1(line)}});
-        }
+        say({{"done", QString::fromLatin1(line)}});
     });
     return application.exec();
 }

@@ -4,15 +4,14 @@
 // org.freedesktop.NetworkManager with that NMState and changes it on "state N", as
 // NetworkManager announces it. Prints "ready" once the name is taken and "done LINE" after
 // each command.
+#include "command_lines.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QSocketNotifier>
 
 #include <iostream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -77,32 +76,18 @@ int main(int argc, char** argv) {
     }
     std::cout << "ready" << std::endl;
 
-    // Raw reads: a buffered stream would keep lines the notifier never announces.
-    std::string pending;
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, &application, [&] {
-        char chunk[512];
-        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (count <= 0) {
-            application.quit();
-            return;
+    mivo::testing::readCommandLines(application, [&](const QByteArray& line) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && words[0] == "sleep") {
+            Q_EMIT logind.PrepareForSleep(words[1] == "true");
+        } else if (words.size() == 2 && words[0] == "state") {
+            manager.stateValue = words[1].toUInt();
+            announce(bus, manager);
         }
-        pending.append(chunk, static_cast<std::size_t>(count));
-        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-            const QByteArray line = QByteArray::fromStdString(pending.substr(0, end)).trimmed();
-            pending.erase(0, end + 1);
-            const QList<QByteArray> words = line.split(' ');
-            if (words.size() == 2 && words[0] == "sleep") {
-                Q_EMIT logind.PrepareForSleep(words[1] == "true");
-            } else if (words.size() == 2 && words[0] == "state") {
-                manager.stateValue = words[1].toUInt();
-                announce(bus, manager);
-            }
-            // The bus has the signal before the test hears of it.
-            bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "GetId"));
-            std::cout << "done " << line.toStdString() << std::endl;
-        }
+        // The bus has the signal before the test hears of it.
+        bus.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetId"));
+        std::cout << "done " << line.toStdString() << std::endl;
     });
     return application.exec();
 }
