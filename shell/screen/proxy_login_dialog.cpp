@@ -1,17 +1,11 @@
 #include "proxy_login_dialog.h"
 
 #include "navigator_key.h"
-#include "report_dialog_style.h"
 
-#include <QApplication>
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,7 +13,6 @@ namespace mivo {
 namespace {
 
 constexpr int kColumnWidth = 360;
-const QColor kBackdrop(0, 0, 0, 138);
 
 QLabel* fieldLabel(const QString& text, QWidget* field, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -36,41 +29,24 @@ QPushButton* actionButton(const QString& text, const QString& name, QWidget* par
     return button;
 }
 
-QCoro::Task<std::optional<ProxyLogin>> waitForLogin(ProxyLoginDialog* opened) {
-    QPointer<ProxyLoginDialog> dialog(opened);
-    co_await qCoro(opened, &ProxyLoginDialog::closed);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    std::optional<ProxyLogin> login = dialog->login();
-    dialog->deleteLater();
-    co_return login;
-}
-
 } // namespace
 
 ProxyLoginDialog::ProxyLoginDialog(QWidget& host, const QString& proxyHost)
-    : QWidget(&host), m_host(host) {
+    : FormLayer(host) {
     setObjectName(QStringLiteral("proxyLoginDialog"));
     setWindowTitle(QStringLiteral("Proxy Login"));
-    setStyleSheet(reportDialogStyleSheet());
-    setFocusPolicy(Qt::StrongFocus);
 
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(24, 24, 24, 24);
     centre->addStretch(1);
     centre->addWidget(buildCard(proxyHost), 0, Qt::AlignHCenter);
     centre->addStretch(1);
-
-    m_host.installEventFilter(this);
-    setGeometry(m_host.rect());
-    hide();
 }
 
 QWidget* ProxyLoginDialog::buildCard(const QString& proxyHost) {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("proxyLoginCard"));
-    m_card = card;
+    setCard(card);
 
     auto* heading = new QLabel(windowTitle(), card);
     heading->setObjectName(QStringLiteral("proxyLoginHeading"));
@@ -122,17 +98,7 @@ QWidget* ProxyLoginDialog::buildCard(const QString& proxyHost) {
 }
 
 void ProxyLoginDialog::open() {
-    m_focusBefore = QApplication::focusWidget();
-    setGeometry(m_host.rect());
-    show();
-    raise();
-    m_user->setFocus(Qt::PopupFocusReason);
-    // The page under the layer may take focus while it loads; typing belongs to the form.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (isVisible() && now && now != this && !isAncestorOf(now) && m_host.isAncestorOf(now)) {
-            m_user->setFocus(Qt::OtherFocusReason);
-        }
-    });
+    openWith(m_user);
 }
 
 void ProxyLoginDialog::reject() {
@@ -144,68 +110,13 @@ void ProxyLoginDialog::submit() {
 }
 
 void ProxyLoginDialog::close(std::optional<ProxyLogin> login) {
-    if (m_closed) {
+    if (isClosed()) {
         return;
     }
-    m_closed = true;
     m_login = std::move(login);
     // Nothing typed stays in a widget once the form has answered.
     m_password->clear();
-    hide();
-    if (m_focusBefore) {
-        m_focusBefore->setFocus(Qt::PopupFocusReason);
-    }
-    Q_EMIT closed();
-}
-
-void ProxyLoginDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackdrop);
-}
-
-void ProxyLoginDialog::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton &&
-        !m_card->geometry().contains(event->position().toPoint())) {
-        reject();
-    }
-    event->accept();
-}
-
-void ProxyLoginDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-    }
-    event->accept();
-}
-
-bool ProxyLoginDialog::focusNextPrevChild(bool next) {
-    QWidget* current = QApplication::focusWidget();
-    QWidget* candidate =
-        current ? (next ? current->nextInFocusChain() : current->previousInFocusChain()) : nullptr;
-    while (candidate && candidate != current) {
-        if (isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
-            (candidate->focusPolicy() & Qt::TabFocus)) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-    }
-    return false;
-}
-
-bool ProxyLoginDialog::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && isVisible()) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-bool ProxyLoginDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_host && event->type() == QEvent::Resize) {
-        setGeometry(m_host.rect());
-    }
-    return QWidget::eventFilter(watched, event);
+    closeLayer();
 }
 
 // Not a coroutine itself: the form is open before anything waits.
@@ -216,7 +127,7 @@ QCoro::Task<std::optional<ProxyLogin>> presentProxyLoginDialog(QString proxyHost
     }
     auto* dialog = new ProxyLoginDialog(*host, proxyHost);
     dialog->open();
-    return waitForLogin(dialog);
+    return answerOf(dialog, &ProxyLoginDialog::login);
 }
 
 } // namespace mivo

@@ -2,17 +2,12 @@
 
 #include "accessible_role.h"
 #include "checkbox_row.h"
-#include "report_dialog_style.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,7 +17,6 @@ namespace {
 
 constexpr int kColumnWidth = 560;
 constexpr int kDescriptionLines = 5;
-const QColor kBackdrop(0, 0, 0, 138);
 
 QLabel* fieldLabel(const QString& text, QWidget* field, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -45,40 +39,22 @@ QPushButton* actionButton(const QString& text, const QString& name, QWidget* par
 
 } // namespace
 
-ReportDialog::ReportDialog(QWidget& host) : QWidget(&host), m_host(host) {
+ReportDialog::ReportDialog(QWidget& host) : FormLayer(host) {
     setObjectName(QStringLiteral("reportDialog"));
     setAccessibleRole(*this, QAccessible::Dialog);
     setWindowTitle(QStringLiteral("Report Issue"));
     setAccessibleName(windowTitle());
-    setStyleSheet(reportDialogStyleSheet());
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setFocusPolicy(Qt::StrongFocus);
 
     auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(24, 24, 24, 24);
     centre->addStretch(1);
     centre->addWidget(buildCard(), 0, Qt::AlignHCenter);
     centre->addStretch(1);
-
-    m_host.installEventFilter(this);
-    setGeometry(m_host.rect());
-    hide();
 }
 
 void ReportDialog::open() {
-    m_focusBefore = QApplication::focusWidget();
-    m_openedAt.start();
-    setGeometry(m_host.rect());
-    show();
-    raise();
-    m_title->setFocus(Qt::PopupFocusReason);
-    // Focus that strays under the layer while it is open (a page script, a click elsewhere
-    // in the window) comes back to the form.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (isVisible() && now && now != this && !isAncestorOf(now) && m_host.isAncestorOf(now)) {
-            m_title->setFocus(Qt::OtherFocusReason);
-        }
-    });
+    openWith(m_title);
 }
 
 void ReportDialog::reject() {
@@ -86,22 +62,17 @@ void ReportDialog::reject() {
 }
 
 void ReportDialog::close(std::optional<ReportDraft> draft) {
-    if (m_closed) {
+    if (isClosed()) {
         return;
     }
-    m_closed = true;
     m_draft = std::move(draft);
-    hide();
-    if (m_focusBefore) {
-        m_focusBefore->setFocus(Qt::PopupFocusReason);
-    }
-    Q_EMIT closed();
+    closeLayer();
 }
 
 QWidget* ReportDialog::buildCard() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("reportCard"));
-    m_card = card;
+    setCard(card);
 
     auto* heading = new QLabel(windowTitle(), card);
     heading->setObjectName(QStringLiteral("reportHeading"));
@@ -192,66 +163,6 @@ void ReportDialog::submit() {
         .includeLogs = m_includeLogs->isChecked(),
     };
     close(std::move(m_draft));
-}
-
-void ReportDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), kBackdrop);
-}
-
-void ReportDialog::mousePressEvent(QMouseEvent* event) {
-    // The second click of a double click on "Report Issue" lands here; it must not close the
-    // form it just opened.
-    const bool justOpened =
-        m_openedAt.isValid() && m_openedAt.elapsed() < QApplication::doubleClickInterval();
-    if (event->button() == Qt::LeftButton && !justOpened &&
-        !m_card->geometry().contains(event->position().toPoint())) {
-        reject();
-    }
-    // Taken here either way: nothing under the layer may see the click.
-    event->accept();
-}
-
-void ReportDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-    }
-    event->accept();
-}
-
-// Tab and Backtab go round the form; the header and the page under the layer are out of reach.
-bool ReportDialog::focusNextPrevChild(bool next) {
-    QWidget* current = QApplication::focusWidget();
-    QWidget* candidate =
-        current ? (next ? current->nextInFocusChain() : current->previousInFocusChain()) : nullptr;
-    while (candidate && candidate != current) {
-        // The layer itself takes focus only from a click on the backdrop: Tab passes it by.
-        if (candidate != this && isAncestorOf(candidate) && candidate->isVisibleTo(this) &&
-            candidate->isEnabled() &&
-            (candidate->focusPolicy() & Qt::TabFocus)) {
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-    }
-    return false;
-}
-
-// Keys typed in the form never trigger the window's shortcuts: they belong to the form.
-bool ReportDialog::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && isVisible()) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-// The layer follows its host's size.
-bool ReportDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_host && event->type() == QEvent::Resize) {
-        setGeometry(m_host.rect());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace mivo
