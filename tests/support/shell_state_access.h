@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mivo::testing {
 
@@ -26,6 +28,12 @@ struct ShellStateAccess : DesktopCrmShellState {
 
 inline const std::deque<ActivityEvent>& activityLog(const DesktopCrmShellState& state) {
     return ShellStateAccess::log(state).records();
+}
+// The types of the records, newest first as the log keeps them.
+inline std::vector<std::string> recordedTypes(const DesktopCrmShellState& state) {
+    std::vector<std::string> types;
+    for (const auto& record : activityLog(state)) types.push_back(record.type());
+    return types;
 }
 inline std::optional<QString> apiToken(const DesktopCrmShellState& state) {
     return ShellStateAccess::token(state);

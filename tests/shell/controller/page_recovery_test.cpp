@@ -49,11 +49,7 @@ protected:
         platform.ticker->tick(from.value_or(0));
         return from;
     }
-    std::vector<std::string> recordedTypes() const {
-        std::vector<std::string> types;
-        for (const auto& record : testing::activityLog(*state)) types.push_back(record.type());
-        return types;
-    }
+    std::vector<std::string> recordedTypes() const { return testing::recordedTypes(*state); }
 
     FakePlatform platform;
     FakeWebView view;

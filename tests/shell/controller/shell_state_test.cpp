@@ -28,11 +28,7 @@ protected:
             while (!state->packageInfo()) co_await testing::nextTurn();
         }());
     }
-    std::vector<std::string> recordedTypes() const {
-        std::vector<std::string> types;
-        for (const auto& record : testing::activityLog(*state)) types.push_back(record.type());
-        return types;
-    }
+    std::vector<std::string> recordedTypes() const { return testing::recordedTypes(*state); }
 
     FakePlatform platform;
     FakeWebView view;
