@@ -2,25 +2,11 @@
 
 #include "crm_web_view.h"
 #include "desktop_crm_shell_state.h"
-#include "facility_registration.h"
 #include "mivo_crm_desktop_app.h"
-#include "logind_resume_watch.h"
-#include "network_http_client.h"
-#include "qt_network_reachability.h"
-#include "proxy_credentials.h"
-#include "proxy_login_dialog.h"
+#include "module_facilities.h"
 #include "qt_window_manager.h"
-#include "qt/timer_ticker.h"
-#include "unity_launcher_entry.h"
 #include "window_setup.h"
 
-#include "desktop_services_launcher.h"
-#include "embedded_version_provider.h"
-#include "system_platform_info.h"
-#include "system_proxy.h"
-#include "xdg_directory_provider.h"
-
-#include <QGuiApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -29,53 +15,6 @@
 
 namespace mivo {
 namespace {
-
-// Goes with the application, before the bus connection it is registered on; the facility
-// does not own it.
-std::shared_ptr<AppBadgeDisplay> dockEntry() {
-    auto* entry = new UnityLauncherEntry(QGuiApplication::desktopFileName(),
-                                         &QDBusConnection::sessionBus, qApp);
-    return std::shared_ptr<AppBadgeDisplay>(entry, [](AppBadgeDisplay*) {});
-}
-
-// Both go with the application, as the dock's entry does.
-std::shared_ptr<NetworkReachability> networkReachability() {
-    return std::shared_ptr<NetworkReachability>(new QtNetworkReachability(qApp),
-                                                [](NetworkReachability*) {});
-}
-
-std::shared_ptr<ResumeWatch> resumeWatch() {
-    return std::shared_ptr<ResumeWatch>(new LogindResumeWatch(QDBusConnection::systemBus(), qApp),
-                                        [](ResumeWatch*) {});
-}
-
-// One login per proxy for the whole run, asked for in the window and shared by the page and
-// the backend requests.
-std::shared_ptr<ProxyCredentials> proxyCredentials() {
-    static const auto credentials = [] {
-        auto made = std::make_shared<ProxyCredentials>();
-        made->setPrompt(presentProxyLoginDialog);
-        return made;
-    }();
-    return credentials;
-}
-
-// The module lives as long as the process; so do its facilities and window manager.
-Facilities& moduleFacilities() {
-    static Facilities facilities{
-        .versionProvider = nullptr,
-        .directoryProvider = nullptr,
-        .urlLauncher = nullptr,
-        .platformInfo = std::make_shared<SystemPlatformInfo>(),
-        .clock = std::make_shared<SystemClock>(),
-        .httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials()),
-        .appBadge = dockEntry(),
-        .ticker = std::make_shared<TimerTicker>(),
-        .networkReachability = networkReachability(),
-        .resumeWatch = resumeWatch(),
-    };
-    return facilities;
-}
 
 // The root once it exists; a link that comes before waits for it.
 QPointer<MivoCrmDesktopApp>& moduleRoot() {
@@ -105,8 +44,9 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
             std::optional<std::filesystem::path> storage;
             if (directories)
                 storage = directories->applicationSupportFolder();
+            const Facilities& facilities = moduleFacilities();
             return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage,
-                                  proxyCredentials());
+                                  {facilities.proxyLogins, facilities.desktopNotifications});
         },
         context.view);
     auto* layout = new QVBoxLayout(context.view);
@@ -126,21 +66,7 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
 } // namespace mivo
 
 extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
-    using namespace mivo;
-    // Before the first request of either kind.
-    followSystemProxySettings();
-    FacilityFactories factories{
-        // Qt WebEngine needs no registration: the screen creates the web view when it is
-        // first drawn.
-        .webView = [] {},
-        // Nothing to register: the web view's profile hands page notifications to the
-        // desktop's notification service itself.
-        .desktopNotifications = [] {},
-        .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },
-        .directoryProvider = [] { return std::make_shared<XdgDirectoryProvider>(); },
-        .urlLauncher = [] { return std::make_shared<DesktopServicesLauncher>(); },
-    };
-    registerFacilities(factories, moduleFacilities());
+    mivo::registerModuleFacilities();
 }
 
 extern "C" MIVO_MODULE_EXPORT void mivo_app_main(const MivoEngineContext* context) {

@@ -30,7 +30,8 @@ void registerFacilities(const FacilityFactories& factories, Facilities& faciliti
     registerGuarded(
         kWebViewFacilityId, [&] { factories.webView(); }, diagnostics);
     registerGuarded(
-        kDesktopNotificationsFacilityId, [&] { factories.desktopNotifications(); }, diagnostics);
+        kDesktopNotificationsFacilityId,
+        [&] { facilities.desktopNotifications = factories.desktopNotifications(); }, diagnostics);
     registerGuarded(
         kVersionProviderFacilityId,
         [&] { facilities.versionProvider = factories.versionProvider(); }, diagnostics);

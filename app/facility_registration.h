@@ -17,8 +17,9 @@ inline constexpr char kUrlLauncherFacilityId[] = "url_launcher";
 
 // How each facility is brought up; any of them may throw.
 struct FacilityFactories {
+    // Readies the web engine; what must be settled before its first profile is.
     std::function<void()> webView;
-    std::function<void()> desktopNotifications;
+    std::function<std::shared_ptr<DesktopNotifications>()> desktopNotifications;
     std::function<std::shared_ptr<VersionProvider>()> versionProvider;
     std::function<std::shared_ptr<DirectoryProvider>()> directoryProvider;
     std::function<std::shared_ptr<UrlLauncher>()> urlLauncher;

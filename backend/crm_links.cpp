@@ -1,6 +1,6 @@
 #include "crm_links.h"
 
-#include "qt/same_origin.h"
+#include "same_origin.h"
 
 namespace mivo {
 namespace {

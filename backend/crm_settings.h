@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt/same_origin.h"
+#include "same_origin.h"
 
 #include <QUrl>
 

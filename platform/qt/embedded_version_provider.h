@@ -1,7 +1,7 @@
 #pragma once
 
 #include "facilities.h"
-#include "common/version_strings.h"
+#include "version_strings.h"
 
 namespace mivo {
 

@@ -70,16 +70,20 @@ void ProxyCredentials::forget(const QString& proxyHost, const ProxyLogin& refuse
     }
 }
 
-bool ProxyCredentials::fillNow(QAuthenticator& authenticator, const QString& proxyHost) {
-    std::optional<ProxyLogin> login = known(proxyHost);
-    if (!login) {
-        auto wait = std::make_shared<LoginWait>();
-        waitForLogin(*this, proxyHost, wait);
-        if (!wait->done) {
-            wait->loop.exec();
-        }
-        login = wait->login;
+std::optional<ProxyLogin> ProxyCredentials::loginNow(const QString& proxyHost) {
+    if (auto login = known(proxyHost)) {
+        return login;
     }
+    auto wait = std::make_shared<LoginWait>();
+    waitForLogin(*this, proxyHost, wait);
+    if (!wait->done) {
+        wait->loop.exec();
+    }
+    return wait->login;
+}
+
+bool ProxyCredentials::fillNow(QAuthenticator& authenticator, const QString& proxyHost) {
+    const std::optional<ProxyLogin> login = loginNow(proxyHost);
     if (!login) {
         return false;
     }

@@ -13,7 +13,7 @@ namespace mivo {
 // The proxy logins of this run, one per proxy host, shared by the page and the backend
 // requests: the user is asked once, and every later request of either reuses the answer.
 // Nothing of it is written anywhere.
-class ProxyCredentials final : public QObject {
+class ProxyCredentials final : public QObject, public ProxyLogins {
     Q_OBJECT
 public:
     void setPrompt(ProxyLoginPrompt prompt) { m_prompt = std::move(prompt); }
@@ -22,12 +22,11 @@ public:
     // Asks the user unless a login is known; callers that come while the form is open wait
     // for its one answer. Nothing without a prompt.
     QCoro::Task<std::optional<ProxyLogin>> obtain(QString proxyHost);
-    // The proxy refused this login: the next request asks again. A newer answer stays.
-    void forget(const QString& proxyHost, const ProxyLogin& refused);
+    void forget(const QString& proxyHost, const ProxyLogin& refused) override;
+    std::optional<ProxyLogin> loginNow(const QString& proxyHost) override;
 
-    // For callers that must answer before they return (the engine's and Qt Network's
-    // authentication signals): fills the authenticator, running the event loop while the user
-    // is asked. False when there is no login to give.
+    // Qt Network's authentication signal: fills the authenticator from loginNow. False when
+    // there is no login to give.
     bool fillNow(QAuthenticator& authenticator, const QString& proxyHost);
 
 Q_SIGNALS:

@@ -10,11 +10,4 @@ public:
     std::string operatingSystemVersion() const override;
 };
 
-class SystemClock final : public Clock {
-public:
-    std::chrono::system_clock::time_point now() const override {
-        return std::chrono::system_clock::now();
-    }
-};
-
 } // namespace mivo

@@ -1,6 +1,6 @@
 #include "xdg_directory_provider.h"
 
-#include "common/folder_names.h"
+#include "folder_names.h"
 #include "version_block.h"
 
 #include <QCoreApplication>

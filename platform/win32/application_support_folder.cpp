@@ -1,6 +1,6 @@
 #include "application_support_folder.h"
 
-#include "common/folder_names.h"
+#include "folder_names.h"
 #include "executable_path.h"
 #include "folder_creation.h"
 #include "version_resource.h"

@@ -3,7 +3,7 @@
 // positions live in is the shared one of common/screen_geometry.h.
 #pragma once
 
-#include "common/screen_geometry.h"
+#include "screen_geometry.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "url_launcher.h"
 
-#include "common/external_schemes.h"
+#include "external_schemes.h"
 #include "wide_text.h"
 
 #include <objbase.h>

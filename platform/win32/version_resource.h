@@ -1,7 +1,7 @@
 // The version resource of an executable file, read without loading the file as a program.
 #pragma once
 
-#include "common/version_strings.h"
+#include "version_strings.h"
 
 #include <optional>
 #include <string>

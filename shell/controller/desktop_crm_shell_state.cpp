@@ -5,7 +5,6 @@
 #include "local_timestamp.h"
 #include "log_file_appender.h"
 #include "page_bridge.h"
-#include "qt/timer_ticker.h"
 
 #include <utility>
 
@@ -38,14 +37,13 @@ DesktopCrmShellState::DesktopCrmShellState(Facilities facilities, QObject* paren
             }
             return directories->applicationSupportFolder();
         });
-    m_ticker = m_facilities.ticker ? m_facilities.ticker : std::make_shared<TimerTicker>();
     watchForRecovery();
     loadPackageInfo();
 }
 
 DesktopCrmShellState::~DesktopCrmShellState() {
     // The facilities may outlive the controller.
-    m_ticker->stop();
+    stopTicker();
     if (m_facilities.networkReachability) {
         m_facilities.networkReachability->onReachableAgain(nullptr);
     }

@@ -51,9 +51,17 @@ public:
     // panel shows.
     const std::optional<int>& retryCountdown() const { return m_retryCountdown; }
 
+    // What nothing on screen shows, read-only: the activity trail, and whether a token and a
+    // registration are under way. The token itself never leaves the controller but in a
+    // request.
+    const ActivityLog& activityLog() const { return m_activityLog; }
+    bool hasApiToken() const { return m_apiToken.has_value(); }
+    bool installSyncRunning() const { return m_installSyncRunning; }
+
     // The screen is torn down only when the application ends; steps that finish later
     // leave the fields alone.
     void detachScreen() { m_screenAttached = false; }
+    bool screenAttached() const { return m_screenAttached; }
 
     // The screen's way of showing the report form; without one "Report Issue" does nothing.
     void setReportDialogPresenter(ReportDialogPresenter presenter);
@@ -151,6 +159,7 @@ private:
     // Inside a state update: the error panel and its countdown go.
     void clearPageError();
     void tickRetryCountdown();
+    void stopTicker();
     // The page loaded again; the schedule of automatic tries stays where it is.
     QCoro::Task<> reloadPage();
     void recordPageError(const std::optional<QUrl>& url, const QString& description);
@@ -170,9 +179,7 @@ private:
     ReportDialogPresenter m_presentReportDialog;
     bool m_reportDialogOpen = false;
 
-protected:
-    // The run-time values: the screen reads them through the queries above; the tests read
-    // the others through a subclass of their own.
+    // The run-time values, read through the queries above.
     bool m_screenAttached = true;
     ActivityLog m_activityLog;
     WebViewHandle* m_webViewController = nullptr;
@@ -184,12 +191,10 @@ protected:
     int m_progress = 0;
     bool m_installSyncRunning = false;
 
-private:
     std::optional<ShownPage> m_pageBeforeNavigation;
     std::optional<QUrl> m_startPage;
     std::optional<int> m_retryCountdown;
     RetrySchedule m_retrySchedule;
-    std::shared_ptr<Ticker> m_ticker;
     // Set when the page was loaded again after losing its process, until a load finishes.
     bool m_reloadedAfterProcessLoss = false;
 };

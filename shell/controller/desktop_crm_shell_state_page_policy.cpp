@@ -1,7 +1,7 @@
 #include "desktop_crm_shell_state.h"
 
 #include "crm_settings.h"
-#include "common/external_schemes.h"
+#include "external_schemes.h"
 
 namespace mivo {
 

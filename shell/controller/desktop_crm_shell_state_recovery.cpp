@@ -27,23 +27,33 @@ void DesktopCrmShellState::showPageError(const QString& error) {
         return;
     }
     m_retryCountdown = static_cast<int>(m_retrySchedule.takeNextWait().count());
+    // Without a ticker the panel waits for "Try Again", the network or a wake.
+    if (!m_facilities.ticker) {
+        return;
+    }
     QPointer<DesktopCrmShellState> self(this);
-    m_ticker->start([self] {
+    m_facilities.ticker->start([self] {
         if (self) self->tickRetryCountdown();
     });
+}
+
+void DesktopCrmShellState::stopTicker() {
+    if (m_facilities.ticker) {
+        m_facilities.ticker->stop();
+    }
 }
 
 void DesktopCrmShellState::clearPageError() {
     m_lastError.reset();
     if (m_retryCountdown) {
         m_retryCountdown.reset();
-        m_ticker->stop();
+        stopTicker();
     }
 }
 
 void DesktopCrmShellState::tickRetryCountdown() {
     if (!m_retryCountdown || !m_screenAttached) {
-        m_ticker->stop();
+        stopTicker();
         return;
     }
     if (*m_retryCountdown > 1) {

@@ -1,6 +1,6 @@
 #include "context_menu_entries.h"
 
-#include "qt/same_origin.h"
+#include "same_origin.h"
 
 namespace mivo {
 namespace {

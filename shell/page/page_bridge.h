@@ -36,15 +36,6 @@ QCoro::Task<std::optional<TokenProbe>> readTokenProbe(WebViewHandle& view);
 // leave the page before the evaluation's answer does.
 QCoro::Task<std::optional<TokenProbe>> injectTrackerAndReadTokenProbe(WebViewHandle& view);
 
-// A token that can travel as a bearer credential in an HTTP header: visible ASCII without
-// spaces, at most kMaximumTokenLength characters. Anything else could end the header line.
-inline constexpr qsizetype kMaximumTokenLength = 4096;
-bool isUsableBearerToken(const QString& token);
-
-// The probe's answer (JSON text, or a map) read as a token; nothing when there is none or it
-// is not a usable bearer credential.
-std::optional<TokenProbe> tokenProbeFromResult(const OrderedJson& result);
-
 // The fields of the "session" record for a token found in the page; never the token itself.
 OrderedJson sessionFields(const TokenProbe& probe);
 

@@ -14,7 +14,6 @@
 #include "personal_dictionary.h"
 #include "personal_dictionary_builder.h"
 #include "print_handler.h"
-#include "screen_reader_presence.h"
 #include "spell_check.h"
 
 #include <QClipboard>
@@ -122,9 +121,8 @@ private:
 
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                        const std::optional<std::filesystem::path>& storageFolder,
-                       std::shared_ptr<ProxyCredentials> proxyCredentials, QWidget* parent)
-    // Decided before the engine starts, which the view itself may already do.
-    : QWebEngineView((exposePagesToScreenReaders(), parent)), m_state(state) {
+                       WebViewServices services, QWidget* parent)
+    : QWebEngineView(parent), m_state(state) {
     // Before the first profile: the engine takes the dictionaries' folder as it starts.
     std::optional<QString> ownDictionaries;
     if (storageFolder) {
@@ -151,7 +149,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
     if (m_dictionaryFolder) {
         enableSpellCheck(*m_profile, *m_dictionaryFolder);
     }
-    new NotificationPresenter(*m_profile, *this);
+    new NotificationPresenter(*m_profile, *this, std::move(services.notifications));
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
     installDownloadMessages(*m_profile, state);
     installDownloadHandler(*m_profile, this);
@@ -171,8 +169,8 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
 
     m_page = new CrmWebPage(m_profile, state, this);
     m_page->setBackgroundColor(Qt::white);
-    if (proxyCredentials) {
-        installProxyLogin(*m_page, std::move(proxyCredentials));
+    if (services.proxyLogins) {
+        installProxyLogin(*m_page, std::move(services.proxyLogins));
     }
     m_bridge = new HostBridge(this);
     m_bridge->install(*m_page);

@@ -2,6 +2,8 @@
 
 #include "app_version_info.h"
 #include "context_menu_entries.h"
+#include "desktop_notifications.h"
+#include "proxy_login.h"
 #include "web_view_handle.h"
 
 #include <QPointer>
@@ -18,7 +20,14 @@ namespace mivo {
 class CrmWebPage;
 class DesktopCrmShellState;
 class HostBridge;
-class ProxyCredentials;
+
+// What the view takes from the platform; either may be missing.
+struct WebViewServices {
+    // Answers a proxy's login requests; without it they are cancelled.
+    std::shared_ptr<ProxyLogins> proxyLogins;
+    // Shows the CRM's page notifications on the desktop; without it none show.
+    std::shared_ptr<DesktopNotifications> notifications;
+};
 
 // The one embedded browser of the shell, and the handle the controller drives it through.
 class CrmWebView final : public QWebEngineView, public WebViewHandle {
@@ -26,12 +35,10 @@ class CrmWebView final : public QWebEngineView, public WebViewHandle {
 public:
     // Creates the view with the shell's settings, reports it to the controller, and starts
     // the plain GET of the login page. The profile lives under storageFolder, or in memory
-    // when there is none. A proxy's login requests are answered from proxyCredentials, and
-    // cancelled without them.
+    // when there is none.
     CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
                const std::optional<std::filesystem::path>& storageFolder,
-               std::shared_ptr<ProxyCredentials> proxyCredentials = nullptr,
-               QWidget* parent = nullptr);
+               WebViewServices services = {}, QWidget* parent = nullptr);
     ~CrmWebView() override;
 
     QCoro::Task<> loadRequest(const QUrl& url) override;

@@ -1,7 +1,6 @@
 #include "notification_presenter.h"
 
 #include "crm_settings.h"
-#include "desktop_notifications.h"
 
 #include <QApplication>
 #include <QWebEngineNotification>
@@ -12,21 +11,36 @@
 
 namespace mivo {
 
-NotificationPresenter::NotificationPresenter(QWebEngineProfile& profile, QWidget& window)
-    : QObject(&window), m_window(&window), m_desktop(new DesktopNotifications(this)) {
+NotificationPresenter::NotificationPresenter(QWebEngineProfile& profile, QWidget& window,
+                                             std::shared_ptr<DesktopNotifications> desktop)
+    : QObject(&window), m_window(&window), m_desktop(std::move(desktop)) {
     QPointer<NotificationPresenter> self(this);
     profile.setNotificationPresenter([self](std::unique_ptr<QWebEngineNotification> notification) {
         if (self)
             self->present(std::move(notification));
     });
-    connect(m_desktop, &DesktopNotifications::activated, this, &NotificationPresenter::onActivated);
-    connect(m_desktop, &DesktopNotifications::closed, this, &NotificationPresenter::forget);
+    if (!m_desktop)
+        return;
+    m_desktop->onActivated([self](uint id) {
+        if (self)
+            self->onActivated(id);
+    });
+    m_desktop->onClosed([self](uint id) {
+        if (self)
+            self->forget(id);
+    });
 }
 
-NotificationPresenter::~NotificationPresenter() = default;
+// The service outlives the window.
+NotificationPresenter::~NotificationPresenter() {
+    if (m_desktop) {
+        m_desktop->onActivated(nullptr);
+        m_desktop->onClosed(nullptr);
+    }
+}
 
 void NotificationPresenter::present(std::unique_ptr<QWebEngineNotification> notification) {
-    if (!isCrmOrigin(notification->origin())) {
+    if (!m_desktop || !isCrmOrigin(notification->origin())) {
         return;
     }
     // Someone working in another window still learns that the CRM wants them: the window

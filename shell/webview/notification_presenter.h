@@ -1,5 +1,7 @@
 #pragma once
 
+#include "desktop_notifications.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -12,8 +14,6 @@ class QWidget;
 
 namespace mivo {
 
-class DesktopNotifications;
-
 // Shows the notifications of CRM pages as desktop notifications: title, body and the page's
 // icon; a notification with the tag of an earlier one takes its place, and one the page
 // closes leaves the screen. A click brings the window forward and reaches the page as the
@@ -23,7 +23,8 @@ class NotificationPresenter : public QObject {
     Q_OBJECT
 public:
     // `window` is any widget of the window to bring forward on a click.
-    NotificationPresenter(QWebEngineProfile& profile, QWidget& window);
+    NotificationPresenter(QWebEngineProfile& profile, QWidget& window,
+                          std::shared_ptr<DesktopNotifications> desktop);
     ~NotificationPresenter() override;
 
 private:
@@ -40,7 +41,7 @@ private:
     std::map<quint64, Shown>::iterator findById(uint id);
 
     QPointer<QWidget> m_window;
-    DesktopNotifications* m_desktop;
+    std::shared_ptr<DesktopNotifications> m_desktop;
     std::map<quint64, Shown> m_shown;
     quint64 m_nextKey = 1;
 };

@@ -1,7 +1,5 @@
 #include "page_proxy_login.h"
 
-#include "proxy_credentials.h"
-
 #include <QAuthenticator>
 #include <QWebEnginePage>
 
@@ -18,21 +16,22 @@ struct LastGiven {
 
 } // namespace
 
-void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyCredentials> credentials) {
+void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyLogins> logins) {
     auto last = std::make_shared<std::optional<LastGiven>>();
     QObject::connect(
         &page, &QWebEnginePage::proxyAuthenticationRequired, &page,
-        [credentials = std::move(credentials), last](
+        [logins = std::move(logins), last](
             const QUrl& request, QAuthenticator* authenticator, const QString& proxyHost) {
             if (*last && (*last)->request == request && (*last)->proxyHost == proxyHost) {
-                credentials->forget(proxyHost, (*last)->login);
+                logins->forget(proxyHost, (*last)->login);
             }
             last->reset();
             // The engine waits for the answer. It would send an untouched authenticator as an
             // empty login and ask again; a null one cancels the request.
-            if (credentials->fillNow(*authenticator, proxyHost)) {
-                *last = LastGiven{request, proxyHost,
-                                  {authenticator->user(), authenticator->password()}};
+            if (auto login = logins->loginNow(proxyHost)) {
+                authenticator->setUser(login->user);
+                authenticator->setPassword(login->password);
+                *last = LastGiven{request, proxyHost, *login};
             } else {
                 *authenticator = QAuthenticator();
             }

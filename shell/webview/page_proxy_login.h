@@ -1,15 +1,15 @@
 #pragma once
 
+#include "proxy_login.h"
+
 #include <memory>
 
 class QWebEnginePage;
 
 namespace mivo {
 
-class ProxyCredentials;
-
 // Answers the engine's proxy login requests for the page from the run's shared logins, asking
 // the user when there is none; a login the proxy turned down is forgotten and asked for anew.
-void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyCredentials> credentials);
+void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyLogins> logins);
 
 } // namespace mivo

@@ -3,7 +3,7 @@
 // Win32 side's tests run the same placement.
 #pragma once
 
-#include "common/screen_geometry.h"
+#include "screen_geometry.h"
 
 #include <vector>
 

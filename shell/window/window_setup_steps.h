@@ -3,7 +3,7 @@
 // drives the halves directly. Qt-free for the cross compiler.
 #pragma once
 
-#include "common/screen_geometry.h"
+#include "screen_geometry.h"
 
 #include <array>
 

@@ -30,7 +30,11 @@ struct RecordingFactories {
     FacilityFactories factories() {
         return FacilityFactories{
             .webView = [this] { visit(kWebViewFacilityId); },
-            .desktopNotifications = [this] { visit(kDesktopNotificationsFacilityId); },
+            .desktopNotifications =
+                [this] {
+                    visit(kDesktopNotificationsFacilityId);
+                    return std::make_shared<testing::FakeDesktopNotifications>();
+                },
             .versionProvider =
                 [this] {
                     visit(kVersionProviderFacilityId);
@@ -66,8 +70,8 @@ TEST(FacilityRegistration, RegistersAllFiveInOrderAndSaysNothing) {
     registerFacilities(recorder.factories(), facilities, diagnostics);
     EXPECT_EQ(recorder.calls, kRegistrationOrder);
     EXPECT_EQ(diagnostics.str(), "");
-    EXPECT_TRUE(facilities.versionProvider && facilities.directoryProvider &&
-                facilities.urlLauncher);
+    EXPECT_TRUE(facilities.desktopNotifications && facilities.versionProvider &&
+                facilities.directoryProvider && facilities.urlLauncher);
 }
 
 class FacilityRegistrationFailure : public ::testing::TestWithParam<std::string> {};
@@ -88,6 +92,7 @@ TEST_P(FacilityRegistrationFailure, PrintsOneLineForTheFailingFacilityAndGoesOn)
               std::string::npos)
         << lines[0];
 
+    EXPECT_EQ(!facilities.desktopNotifications, GetParam() == kDesktopNotificationsFacilityId);
     EXPECT_EQ(!facilities.versionProvider, GetParam() == kVersionProviderFacilityId);
     EXPECT_EQ(!facilities.directoryProvider, GetParam() == kDirectoryProviderFacilityId);
     EXPECT_EQ(!facilities.urlLauncher, GetParam() == kUrlLauncherFacilityId);

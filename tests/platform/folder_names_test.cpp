@@ -1,4 +1,4 @@
-#include "common/folder_names.h"
+#include "folder_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/version_strings.h"
+#include "version_strings.h"
 
 #include <gtest/gtest.h>
 

@@ -144,6 +144,46 @@ public:
 };
 
 // A scripted web view: answers each script with what the test set, and records calls.
+// Answers every request with 200 and keeps what was sent.
+class RecordingHttpClient final : public HttpClient {
+public:
+    struct Request {
+        QUrl url;
+        HeaderList headers;
+        QByteArray body;
+    };
+    std::vector<Request> requests;
+
+    QCoro::Task<int> post(QUrl url, HeaderList headers, QByteArray body,
+                          std::chrono::milliseconds) override {
+        requests.push_back({std::move(url), std::move(headers), std::move(body)});
+        co_return 200;
+    }
+
+    // The bearer credential the last request carried.
+    std::optional<QString> lastBearerToken() const {
+        if (requests.empty()) return std::nullopt;
+        for (const auto& [name, value] : requests.back().headers) {
+            if (name == "Authorization" && value.startsWith("Bearer "))
+                return QString::fromUtf8(value.mid(7));
+        }
+        return std::nullopt;
+    }
+};
+
+class FakeDesktopNotifications final : public DesktopNotifications {
+public:
+    std::vector<DesktopNotification> shown;
+    void show(const DesktopNotification& notification,
+              std::function<void(std::optional<uint>)> done) override {
+        shown.push_back(notification);
+        done(static_cast<uint>(shown.size()));
+    }
+    void close(uint) override {}
+    void onActivated(std::function<void(uint)>) override {}
+    void onClosed(std::function<void(uint)>) override {}
+};
+
 class FakeWebView final : public WebViewHandle {
 public:
     std::vector<QUrl> loadedUrls;

@@ -9,7 +9,7 @@ namespace mivo::testing {
 // tests never changes the sources; the refresh_screenshots target names docs/screenshots.
 inline QDir screenshotFolder() {
     const QString chosen = qEnvironmentVariable("MIVO_SCREENSHOT_DIR");
-    return QDir(chosen.isEmpty() ? QStringLiteral("screenshots") : chosen);
+    return QDir(chosen.isEmpty() ? QStringLiteral(MIVO_BUILD_SCREENSHOT_DIR) : chosen);
 }
 
 } // namespace mivo::testing

@@ -3,31 +3,13 @@
 #include "desktop_crm_shell_state.h"
 
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace mivo::testing {
 
-// Reads the controller's fields that nothing on screen shows, on any controller (the screen's
-// own included): pointers to its protected members, formed in a subclass, apply to any object.
-struct ShellStateAccess : DesktopCrmShellState {
-    static const ActivityLog& log(const DesktopCrmShellState& state) {
-        return state.*(&ShellStateAccess::m_activityLog);
-    }
-    static const std::optional<QString>& token(const DesktopCrmShellState& state) {
-        return state.*(&ShellStateAccess::m_apiToken);
-    }
-    static bool installSyncRunning(const DesktopCrmShellState& state) {
-        return state.*(&ShellStateAccess::m_installSyncRunning);
-    }
-    static bool screenAttached(const DesktopCrmShellState& state) {
-        return state.*(&ShellStateAccess::m_screenAttached);
-    }
-};
-
 inline const std::deque<ActivityEvent>& activityLog(const DesktopCrmShellState& state) {
-    return ShellStateAccess::log(state).records();
+    return state.activityLog().records();
 }
 // The types of the records, newest first as the log keeps them.
 inline std::vector<std::string> recordedTypes(const DesktopCrmShellState& state) {
@@ -35,17 +17,14 @@ inline std::vector<std::string> recordedTypes(const DesktopCrmShellState& state)
     for (const auto& record : activityLog(state)) types.push_back(record.type());
     return types;
 }
-inline std::optional<QString> apiToken(const DesktopCrmShellState& state) {
-    return ShellStateAccess::token(state);
-}
 inline bool hasApiToken(const DesktopCrmShellState& state) {
-    return ShellStateAccess::token(state).has_value();
+    return state.hasApiToken();
 }
 inline bool installSyncRunning(const DesktopCrmShellState& state) {
-    return ShellStateAccess::installSyncRunning(state);
+    return state.installSyncRunning();
 }
 inline bool screenAttached(const DesktopCrmShellState& state) {
-    return ShellStateAccess::screenAttached(state);
+    return state.screenAttached();
 }
 
 } // namespace mivo::testing

@@ -16,7 +16,12 @@ using Json = nlohmann::ordered_json;
 class PageBridge : public ::testing::Test {
 protected:
     void SetUp() override {
+        platform.http = http;
         state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+        for (int turn = 0; turn < 100 && !state->packageInfo(); ++turn) {
+            testing::waitFor(testing::nextTurn());
+        }
+        ASSERT_TRUE(state->packageInfo());
         state->handleWebViewCreated(&view);
         view.pageUrl = crmEndpoint("/crm/home");
     }
@@ -26,9 +31,17 @@ protected:
             return script == QString::fromUtf8(kTokenScript) ? answer : Json(nullptr);
         };
     }
-    std::optional<QString> token() const { return testing::apiToken(*state); }
+    // The token the controller holds, as its next request carries it; that request adds a
+    // record, so a test reads the log first.
+    std::optional<QString> token() {
+        http->requests.clear();
+        testing::waitFor(state->syncDesktopInstall());
+        return http->lastBearerToken();
+    }
 
     FakePlatform platform;
+    std::shared_ptr<testing::RecordingHttpClient> http =
+        std::make_shared<testing::RecordingHttpClient>();
     FakeWebView view;
     std::unique_ptr<DesktopCrmShellState> state;
 };
@@ -95,10 +108,9 @@ class TokenProbe : public PageBridge, public ::testing::WithParamInterface<Token
 TEST_P(TokenProbe, StoresOnlyANonBlankToken) {
     answerTokenProbe(GetParam().probe);
     testing::waitFor(state->syncTokenFromPage());
-    EXPECT_EQ(token(), GetParam().token);
     if (GetParam().token) {
         ASSERT_EQ(testing::activityLog(*state).size(), 1u);
-        const auto& record = testing::activityLog(*state).front().json();
+        const auto record = testing::activityLog(*state).front().json();
         EXPECT_EQ(record["type"], "session");
         EXPECT_EQ(record["status"], "token_detected");
         EXPECT_EQ(encodeJsonText(record).find(GetParam().token->trimmed().toStdString()),
@@ -107,6 +119,7 @@ TEST_P(TokenProbe, StoresOnlyANonBlankToken) {
     } else {
         EXPECT_TRUE(testing::activityLog(*state).empty());
     }
+    EXPECT_EQ(token(), GetParam().token);
 }
 
 INSTANTIATE_TEST_SUITE_P(

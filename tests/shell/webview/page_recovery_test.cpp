@@ -3,7 +3,7 @@
 // logind stand-ins on a system bus of the test's own, and the engine's own processes killed.
 #include "engine_processes.h"
 #include "logind_resume_watch.h"
-#include "qt/timer_ticker.h"
+#include "timer_ticker.h"
 #include "qt_network_reachability.h"
 #include "shell_state_access.h"
 #include "system_bus.h"

@@ -2,6 +2,7 @@
 // Prints "ready" once the sign-in page is on screen, then follows commands on standard input,
 // one a line, answering each with "done": "report" opens the report form, "find" the find
 // bar, "error" shows the error panel, "snack TEXT" a message.
+#include "screen_reader_presence.h"
 #include "find_bar.h"
 #include "test_crm_origin.h"
 #include "whole_window.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     mivo::testing::overrideCrmOrigin(server.origin());
+    // As the program's start does before its first web view.
+    mivo::exposePagesToScreenReaders();
     mivo::testing::WholeWindow window(server, QStringLiteral("/login"));
     if (!window.waitForReadyAt(QStringLiteral("/login"), 60000)) {
         std::cerr << "the sign-in page did not load: "

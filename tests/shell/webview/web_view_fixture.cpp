@@ -1,5 +1,6 @@
 #include "web_view_fixture.h"
 
+#include "notification_service.h"
 #include "page_bridge.h"
 #include "shell_state_access.h"
 #include "test_crm_origin.h"
@@ -25,8 +26,9 @@ void WebViewTest::SetUp() {
     ASSERT_TRUE(server && server->running()) << "the stand-in CRM server did not start";
     server->control("/__control/reset", "");
     state = std::make_unique<DesktopCrmShellState>(facilities());
-    view =
-        std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), std::nullopt);
+    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
+                                        std::nullopt,
+                                        WebViewServices{nullptr, std::make_shared<NotificationService>()});
     view->resize(1200, 900);
     view->show();
     ASSERT_TRUE(waitForReadyAt("/login"))

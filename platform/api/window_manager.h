@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/screen_geometry.h"
+#include "screen_geometry.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -2,6 +2,8 @@
 
 #include "app_badge.h"
 #include "app_version_info.h"
+#include "desktop_notifications.h"
+#include "proxy_login.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -98,6 +100,9 @@ struct Facilities {
     std::shared_ptr<Ticker> ticker;
     std::shared_ptr<NetworkReachability> networkReachability;
     std::shared_ptr<ResumeWatch> resumeWatch;
+    std::shared_ptr<DesktopNotifications> desktopNotifications;
+    // Shared by the page and the backend requests, so the user is asked once per proxy.
+    std::shared_ptr<ProxyLogins> proxyLogins;
 };
 
 } // namespace mivo

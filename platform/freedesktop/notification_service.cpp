@@ -1,4 +1,4 @@
-#include "desktop_notifications.h"
+#include "notification_service.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -62,11 +62,11 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, NotificationImage
     return argument;
 }
 
-DesktopNotifications::DesktopNotifications(QObject* parent) : QObject(parent) {
+NotificationService::NotificationService(QObject* parent) : QObject(parent) {
     qDBusRegisterMetaType<NotificationImage>();
 }
 
-bool DesktopNotifications::connectToService() {
+bool NotificationService::connectToService() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         return false;
@@ -81,7 +81,7 @@ bool DesktopNotifications::connectToService() {
     return true;
 }
 
-void DesktopNotifications::show(const DesktopNotification& notification,
+void NotificationService::show(const DesktopNotification& notification,
                                 std::function<void(std::optional<uint>)> done) {
     if (!connectToService()) {
         done(std::nullopt);
@@ -104,7 +104,7 @@ void DesktopNotifications::show(const DesktopNotification& notification,
         });
 }
 
-void DesktopNotifications::notify(const DesktopNotification& notification,
+void NotificationService::notify(const DesktopNotification& notification,
                                   std::function<void(std::optional<uint>)> done) {
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("mivo-crm-desktop"));
@@ -126,7 +126,7 @@ void DesktopNotifications::notify(const DesktopNotification& notification,
         });
 }
 
-void DesktopNotifications::close(uint id) {
+void NotificationService::close(uint id) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
@@ -135,14 +135,24 @@ void DesktopNotifications::close(uint id) {
     bus.asyncCall(call);
 }
 
-void DesktopNotifications::onActionInvoked(uint id, const QString& actionKey) {
+void NotificationService::onActionInvoked(uint id, const QString& actionKey) {
     if (actionKey == kDefaultAction) {
-        Q_EMIT activated(id);
+        if (m_activated)
+            m_activated(id);
     }
 }
 
-void DesktopNotifications::onNotificationClosed(uint id, uint) {
-    Q_EMIT closed(id);
+void NotificationService::onNotificationClosed(uint id, uint) {
+    if (m_closed)
+        m_closed(id);
+}
+
+void NotificationService::onActivated(std::function<void(uint id)> listener) {
+    m_activated = std::move(listener);
+}
+
+void NotificationService::onClosed(std::function<void(uint id)> listener) {
+    m_closed = std::move(listener);
 }
 
 } // namespace mivo

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "desktop_notifications.h"
+
 #include <QByteArray>
 #include <QDBusArgument>
 #include <QImage>
 #include <QMetaType>
 #include <QObject>
-#include <QStringList>
-
-#include <functional>
-#include <optional>
 
 namespace mivo {
 
@@ -28,33 +26,18 @@ struct NotificationImage {
 QDBusArgument& operator<<(QDBusArgument& argument, const NotificationImage& image);
 const QDBusArgument& operator>>(const QDBusArgument& argument, NotificationImage& image);
 
-// What one notification shows.
-struct DesktopNotification {
-    QString title;
-    QString body;
-    std::optional<QImage> icon;
-    // The notification it takes the place of on screen; 0 for none.
-    uint replacesId = 0;
-};
-
-// The desktop's notification service (org.freedesktop.Notifications on the session bus).
+// The freedesktop notification service (org.freedesktop.Notifications on the session bus).
 // The bus is first reached with the first notification, so a start pays nothing for it.
-// Without a bus or a service every call fails quietly.
-class DesktopNotifications : public QObject {
+class NotificationService : public QObject, public DesktopNotifications {
     Q_OBJECT
 public:
-    explicit DesktopNotifications(QObject* parent = nullptr);
+    explicit NotificationService(QObject* parent = nullptr);
 
-    // Answers the service's id for the notification, or nothing when it was not shown.
     void show(const DesktopNotification& notification,
-              std::function<void(std::optional<uint>)> done);
-    void close(uint id);
-
-Q_SIGNALS:
-    // The user clicked the notification.
-    void activated(uint id);
-    // The notification left the screen, by the user, its time or a close.
-    void closed(uint id);
+              std::function<void(std::optional<uint>)> done) override;
+    void close(uint id) override;
+    void onActivated(std::function<void(uint id)> listener) override;
+    void onClosed(std::function<void(uint id)> listener) override;
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString& actionKey);
@@ -65,6 +48,8 @@ private:
     void notify(const DesktopNotification& notification,
                 std::function<void(std::optional<uint>)> done);
 
+    std::function<void(uint)> m_activated;
+    std::function<void(uint)> m_closed;
     bool m_subscribed = false;
     // Whether the service reads the body as markup; unknown until it has been asked.
     std::optional<bool> m_bodyMarkup;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "facilities.h"
+
+namespace mivo {
+
+// The one place that builds the Linux implementations of the facilities: the five of the
+// registration through it (with its diagnostics), the others alongside. The module lives as
+// long as the process; so do its facilities.
+Facilities& moduleFacilities();
+
+// Runs the registration into moduleFacilities(); once, before the entry point.
+void registerModuleFacilities();
+
+} // namespace mivo
