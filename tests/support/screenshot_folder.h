@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QString>
 
@@ -9,7 +10,11 @@ namespace mivo::testing {
 // tests never changes the sources; the refresh_screenshots target names docs/screenshots.
 inline QDir screenshotFolder() {
     const QString chosen = qEnvironmentVariable("MIVO_SCREENSHOT_DIR");
-    return QDir(chosen.isEmpty() ? QStringLiteral(MIVO_BUILD_SCREENSHOT_DIR) : chosen);
+    if (!chosen.isEmpty()) {
+        return QDir(chosen);
+    }
+    // A test program run by hand still writes into the build tree, beside itself.
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots"));
 }
 
 } // namespace mivo::testing
