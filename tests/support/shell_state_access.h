@@ -14,7 +14,7 @@ inline const std::deque<ActivityEvent>& activityLog(const DesktopCrmShellState& 
 }
 // The records a report sent now would carry.
 inline std::vector<ActivityEvent> reportedActivity(const DesktopCrmShellState& state) {
-    return ShellStateAccess::log(state).newest(kReportedActivityLimit);
+    return state.activityLog().newest(kReportedActivityLimit);
 }
 // The types of the records, newest first as the log keeps them.
 inline std::vector<std::string> recordedTypes(const DesktopCrmShellState& state) {
