@@ -34,24 +34,19 @@ int RunHost() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
         OpenDebugConsole();
     }
-    // The arguments are data, a link at most: none of them reaches the engine.
+    // The arguments are data, a link at most: none of them reaches the engine. A refused link
+    // still gets the window forward, or a first start's window.
     const StartLink startLink = startLinkOf(CollectArguments());
-    // A link that cannot be carried still gets the window forward, or a first start's window.
-    const bool linkRefused = startLink.kind == StartLink::Kind::Refused;
-    if (linkRefused) {
-        PrintError("The link is too long, not valid text or split into several arguments; it "
-                   "was not opened.\n");
-    }
-    std::optional<std::string> link;
-    if (startLink.kind == StartLink::Kind::Link) {
-        link = startLink.link;
+    if (startLink.refused) {
+        PrintError(kRefusedLinkText);
+        PrintError("\n");
     }
 
     // Before any engine: two engines on one profile would share its cookies and log.
     std::unique_ptr<SingleInstance> instance;
     if (std::optional<InstanceNames> names = UserInstanceNames()) {
         SingleInstance::Claim claim = SingleInstance::ClaimInstance(
-            *names, *composeHandOver(link), kInstancePatienceMilliseconds);
+            *names, *composeHandOver(startLink.link), kInstancePatienceMilliseconds);
         switch (claim.outcome) {
         case SingleInstance::Outcome::HandedOver:
             return 0;
@@ -73,7 +68,7 @@ int RunHost() {
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     engine::EngineProject project(engine::kProjectFolderName);
-    project.startLink = link;
+    project.startLink = startLink.link;
 
     EngineWindow window(project);
     if (!window.Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720})) {

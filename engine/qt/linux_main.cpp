@@ -48,18 +48,13 @@ int main(int argc, char** argv) {
 
     // Before any web engine: two engines on one profile would share its cookies and log.
     using mivo::engine::SingleInstance;
-    if (startLink.kind == mivo::StartLink::Kind::Refused) {
-        std::cerr << "The link is too long, not valid text or split into several arguments; it "
-                     "was not opened."
-                  << std::endl;
-    }
-    std::optional<std::string> link;
-    if (startLink.kind == mivo::StartLink::Kind::Link) {
-        link = startLink.link;
+    if (startLink.refused) {
+        std::cerr << mivo::kRefusedLinkText << std::endl;
     }
     SingleInstance::Claim claim{SingleInstance::Outcome::First, nullptr};
     if (const auto address = mivo::engine::userInstanceAddress()) {
-        claim = SingleInstance::claim(*address, kInstancePatience, *mivo::composeHandOver(link));
+        claim = SingleInstance::claim(*address, kInstancePatience,
+                                      *mivo::composeHandOver(startLink.link));
     } else {
         std::cerr << "No private folder for the hand-over between starts; running without it."
                   << std::endl;
@@ -83,7 +78,7 @@ int main(int argc, char** argv) {
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
     // The first page: the module opens it instead of the login page.
-    project.startLink = link;
+    project.startLink = startLink.link;
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));

@@ -141,11 +141,10 @@ StartLink startLinkOf(const std::vector<std::string>& arguments) {
     const auto marker = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
     if (marker != arguments.end()) {
         if (arguments.end() - marker != 2) {
-            return {StartLink::Kind::Refused, {}};
+            return {std::nullopt, true};
         }
         const std::string& link = *(marker + 1);
-        return isCarriableLink(link) ? StartLink{StartLink::Kind::Link, link}
-                                     : StartLink{StartLink::Kind::Refused, {}};
+        return isCarriableLink(link) ? StartLink{link, false} : StartLink{std::nullopt, true};
     }
     const auto found = std::find_if(arguments.begin(), arguments.end(),
                                     [](const std::string& argument) {
@@ -154,8 +153,7 @@ StartLink startLinkOf(const std::vector<std::string>& arguments) {
     if (found == arguments.end()) {
         return {};
     }
-    return isCarriableLink(*found) ? StartLink{StartLink::Kind::Link, *found}
-                                   : StartLink{StartLink::Kind::Refused, {}};
+    return isCarriableLink(*found) ? StartLink{*found, false} : StartLink{std::nullopt, true};
 }
 
 std::optional<std::string> composeHandOver(const std::optional<std::string>& link) {

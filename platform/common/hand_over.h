@@ -29,10 +29,14 @@ bool isLinkArgument(std::string_view argument);
 bool isCarriableLink(std::string_view link);
 
 struct StartLink {
-    enum class Kind { None, Link, Refused };
-    Kind kind = Kind::None;
-    std::string link; // only for Link
+    std::optional<std::string> link;
+    // There was a link, or what was meant as one, and it cannot be opened.
+    bool refused = false;
 };
+
+// What a start says on standard error about a refused link.
+inline constexpr char kRefusedLinkText[] =
+    "The link is too long, not valid text or split into several arguments; it was not opened.";
 
 // After the end-of-options marker exactly one argument must follow, and it is the link: a
 // quote let through by a launcher splits the link into several, which is refused whole.

@@ -242,6 +242,22 @@ TEST_F(SingleInstanceTest, EndlessOrMalformedRequestsAreDroppedAndLaterStartsSti
 
 // --- Other local users and misbehaving clients ----------------------------------------------
 
+// The descriptors a process has open now.
+int openDescriptors(qint64 processId) {
+    return static_cast<int>(QDir(QStringLiteral("/proc/%1/fd").arg(processId))
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                                .size());
+}
+
+// Lets the process open `room` descriptors more than it has now.
+bool limitDescriptors(qint64 processId, int room) {
+    const int open = openDescriptors(processId);
+    return open > 0 &&
+           QProcess::execute(QStringLiteral("prlimit"),
+                             {QStringLiteral("--pid"), QString::number(processId),
+                              QStringLiteral("--nofile=%1").arg(open + room)}) == 0;
+}
+
 // Another local user is played by nobody, through setpriv; only root can do that. CI runs as
 // root, so this fails there rather than passing unseen.
 void requireRoot() {
@@ -262,6 +278,8 @@ protected:
 TEST_F(SharedFolderTest, AMessageFromAnotherUserIsNotHeard) {
     auto first = start();
     ASSERT_EQ(outcomeOf(*first).toStdString(), "first");
+    // As if the folder's rights had let the neighbour in: the socket alone must hold.
+    ASSERT_TRUE(QFile::setPermissions(serverName(), QFile::Permissions(0x7777)));
 
     auto neighbour = run({QStringLiteral("send"), serverName(), QStringLiteral("mivo-crm://x")},
                          true);
@@ -301,10 +319,8 @@ TEST_F(SingleInstanceTest, ManyIdleConnectionsDoNotEndTheHandOver) {
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     auto first = start();
     ASSERT_EQ(outcomeOf(*first).toStdString(), "first");
-    // The running program gets the usual limit of a desktop session.
-    QProcess::execute(QStringLiteral("prlimit"),
-                      {QStringLiteral("--pid"), QString::number(first->processId()),
-                       QStringLiteral("--nofile=1024")});
+    // Less room than the connections need, as in the program, whose engine holds hundreds.
+    ASSERT_TRUE(limitDescriptors(first->processId(), 64));
 
     std::vector<int> idle;
     for (int i = 0; i < 996; ++i) {
@@ -369,14 +385,8 @@ TEST_F(SingleInstanceTest, IdleConnectionsAreBoundedAndEndAtTheirDeadline) {
 TEST_F(SingleInstanceTest, AFailedAcceptDoesNotEndTheListening) {
     auto first = start();
     ASSERT_EQ(outcomeOf(*first).toStdString(), "first");
-    const int open = static_cast<int>(
-        QDir(QStringLiteral("/proc/%1/fd").arg(first->processId())).entryList(QDir::Files).size());
-    ASSERT_GT(open, 0);
     // Room for two more descriptors: the third connection's accept fails.
-    ASSERT_EQ(QProcess::execute(QStringLiteral("prlimit"),
-                                {QStringLiteral("--pid"), QString::number(first->processId()),
-                                 QStringLiteral("--nofile=%1").arg(open + 2)}),
-              0);
+    ASSERT_TRUE(limitDescriptors(first->processId(), 2));
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     for (int i = 0; i < 4; ++i) {
         idle.push_back(std::make_unique<QLocalSocket>());

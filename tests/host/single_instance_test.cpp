@@ -20,9 +20,8 @@ using host::HandOverResult;
 using Values = std::vector<std::string>;
 
 constexpr char kLeadLink[] = "mivo-crm://leads/4711";
-constexpr char kRefusedOutput[] = // stderr is in text mode: the line end is CR LF.
-    "The link is too long, not valid text or split into several arguments; it was not "
-    "opened.\r\n";
+// stderr is in text mode: the line end is CR LF.
+const std::string kRefusedOutput = std::string(kRefusedLinkText) + "\r\n";
 
 host::InstanceNames Names() {
     std::optional<host::InstanceNames> names = host::UserInstanceNames();

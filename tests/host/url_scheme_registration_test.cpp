@@ -1,5 +1,6 @@
 // The mivo-crm: scheme under HKCU\Software\Classes: what is written, what is left alone, and
 // what Wine's own reg.exe reads back after a real start.
+#include "common/hand_over.h"
 #include "host_process.h"
 #include "import_hook.h"
 #include "url_scheme_registration.h"
@@ -233,8 +234,7 @@ TEST(SchemeRegistrationProcessTest, ALinkWithAQuoteOnTheRegisteredCommandLineIsR
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(run.windowShown);
     // stderr is in text mode: the line end is CR LF.
-    EXPECT_EQ(run.output, "The link is too long, not valid text or split into several "
-                          "arguments; it was not opened.\r\n");
+    EXPECT_EQ(run.output, std::string(kRefusedLinkText) + "\r\n");
     EXPECT_EQ(run.received["arg"], std::vector<std::string>{});
     EXPECT_EQ(run.received["start"], std::vector<std::string>{});
     DeleteScheme();

@@ -66,49 +66,44 @@ INSTANTIATE_TEST_SUITE_P(
 struct ArgumentsCase {
     const char* name;
     std::vector<std::string> arguments;
-    StartLink::Kind kind;
-    std::string link;
+    std::optional<std::string> link;
+    bool refused;
 };
 
 class StartLinkRule : public ::testing::TestWithParam<ArgumentsCase> {};
 
 TEST_P(StartLinkRule, ReadsOneLinkAndNothingElse) {
     const StartLink found = startLinkOf(GetParam().arguments);
-    EXPECT_EQ(found.kind, GetParam().kind);
     EXPECT_EQ(found.link, GetParam().link);
+    EXPECT_EQ(found.refused, GetParam().refused);
 }
 
-using Kind = StartLink::Kind;
+constexpr auto kNone = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, StartLinkRule,
     ::testing::Values(
-        ArgumentsCase{"none", {}, Kind::None, ""},
-        ArgumentsCase{"link", {kLeadLink}, Kind::Link, kLeadLink},
+        ArgumentsCase{"none", {}, kNone, false},
+        ArgumentsCase{"link", {kLeadLink}, kLeadLink, false},
         ArgumentsCase{"firstLinkAmongOthers",
                       {"--verbose", "C:\\file", kLeadLink, "https://x.test/"},
-                      Kind::Link,
-                      kLeadLink},
-        ArgumentsCase{"qtOptionsAreNoLink", {"-platformpluginpath", "/tmp/x"}, Kind::None, ""},
+                      kLeadLink, false},
+        ArgumentsCase{"qtOptionsAreNoLink", {"-platformpluginpath", "/tmp/x"}, kNone, false},
         ArgumentsCase{"chromiumSwitchIsNoLink",
                       {"--remote-debugging-port=9222", "--disable-web-security"},
-                      Kind::None,
-                      ""},
-        ArgumentsCase{"afterMarker", {"--", kLeadLink}, Kind::Link, kLeadLink},
+                      kNone, false},
+        ArgumentsCase{"afterMarker", {"--", kLeadLink}, kLeadLink, false},
         ArgumentsCase{"markerKeepsALinkWhole",
                       {"--", "mivo-crm://leads/4711?q=two words"},
-                      Kind::Link,
-                      "mivo-crm://leads/4711?q=two words"},
+                      "mivo-crm://leads/4711?q=two words", false},
         // What a quote let through the registered command line turns a link into.
         ArgumentsCase{"splitAfterMarker",
                       {"--", "mivo-crm://x", "--remote-debugging-port=9222", "y"},
-                      Kind::Refused,
-                      ""},
-        ArgumentsCase{"nothingAfterMarker", {"--"}, Kind::Refused, ""},
-        ArgumentsCase{"noLinkAfterMarker", {"--", "--remote-debugging-port=9222"}, Kind::Refused,
-                      ""},
-        ArgumentsCase{"tooLong", {linkOfBytes(kMaxLinkBytes + 1)}, Kind::Refused, ""},
-        ArgumentsCase{"controlCharacter", {"mivo-crm://a\x01"}, Kind::Refused, ""}),
+                      kNone, true},
+        ArgumentsCase{"nothingAfterMarker", {"--"}, kNone, true},
+        ArgumentsCase{"noLinkAfterMarker", {"--", "--remote-debugging-port=9222"}, kNone, true},
+        ArgumentsCase{"tooLong", {linkOfBytes(kMaxLinkBytes + 1)}, kNone, true},
+        ArgumentsCase{"controlCharacter", {"mivo-crm://a\x01"}, kNone, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MessageCase {
