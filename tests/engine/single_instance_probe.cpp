@@ -6,7 +6,7 @@
 // Prints the user's lock file and socket, one a line, or "none".
 // Usage: single_instance_probe send SERVER_NAME [LINK]
 // Sends a well-formed message straight to the socket, without any check of its own; prints
-// "sent" or "not-sent".
+// "connected" or "not-connected".
 #include "common/hand_over.h"
 #include "single_instance.h"
 
@@ -34,12 +34,15 @@ int sendUnchecked(const QString& serverName, const std::optional<std::string>& l
     QLocalSocket socket;
     socket.connectToServer(serverName);
     const std::string message = *mivo::composeHandOver(link);
-    const bool sent = socket.waitForConnected(1000) &&
-                      socket.write(message.data(), static_cast<qint64>(message.size())) ==
-                          static_cast<qint64>(message.size()) &&
-                      socket.waitForBytesWritten(1000);
+    if (!socket.waitForConnected(1000)) {
+        std::cout << "not-connected" << std::endl;
+        return 0;
+    }
+    // Said first: the other end may close before the message is on its way.
+    std::cout << "connected" << std::endl;
+    socket.write(message.data(), static_cast<qint64>(message.size()));
+    socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
-    std::cout << (sent ? "sent" : "not-sent") << std::endl;
     return 0;
 }
 

@@ -284,7 +284,7 @@ TEST_F(SharedFolderTest, AMessageFromAnotherUserIsNotHeard) {
     auto neighbour = run({QStringLiteral("send"), serverName(), QStringLiteral("mivo-crm://x")},
                          true);
     ASSERT_TRUE(neighbour->waitForFinished(kWaitMs));
-    EXPECT_EQ(outcomeOf(*neighbour).toStdString(), "sent") << "the neighbour could not connect";
+    EXPECT_EQ(outcomeOf(*neighbour).toStdString(), "connected") << "the neighbour was kept out";
 
     auto own = start(10000, QStringLiteral("mivo-crm://leads/1"));
     EXPECT_EQ(outcomeOf(*own).toStdString(), "handed-over");
