@@ -7,12 +7,16 @@
 // Usage: single_instance_probe send SERVER_NAME [LINK]
 // Sends a well-formed message straight to the socket, without any check of its own; prints
 // "connected" or "not-connected".
+// Usage: single_instance_probe listen SERVER_NAME
+// A listener without any check that takes every message and answers that it did: prints
+// "listening", then "heard" and a JSON array of what it read.
 #include "common/hand_over.h"
 #include "single_instance.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
 
 #include <iostream>
@@ -46,12 +50,39 @@ int sendUnchecked(const QString& serverName, const std::optional<std::string>& l
     return 0;
 }
 
+int listenUnchecked(const QString& serverName) {
+    static QLocalServer server;
+    QLocalServer::removeServer(serverName);
+    server.setSocketOptions(QLocalServer::WorldAccessOption);
+    if (!server.listen(serverName)) {
+        std::cout << "not-listening" << std::endl;
+        return 1;
+    }
+    QObject::connect(&server, &QLocalServer::newConnection, [] {
+        while (QLocalSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                const QString heard = QString::fromUtf8(socket->readAll());
+                std::cout << "heard "
+                          << QJsonDocument(QJsonArray{heard}).toJson(QJsonDocument::Compact)
+                                 .toStdString()
+                          << std::endl;
+                socket->write("A");
+            });
+        }
+    });
+    std::cout << "listening" << std::endl;
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     if (argc == 2 && std::string(argv[1]) == "address") {
         return printAddress();
+    }
+    if (argc == 3 && std::string(argv[1]) == "listen") {
+        return listenUnchecked(QString::fromLocal8Bit(argv[2]));
     }
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "send") {
         return sendUnchecked(QString::fromLocal8Bit(argv[2]),

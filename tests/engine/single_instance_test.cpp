@@ -297,8 +297,12 @@ TEST_F(SharedFolderTest, AMessageFromAnotherUserIsNotHeard) {
 // Fault guarded against: a start that hands its link to whoever listens under the name (the
 // neighbour created lock and socket first) and reports success.
 TEST_F(SharedFolderTest, AStartDoesNotHandItsLinkToAnotherUsersProgram) {
-    auto neighbour = run({lockFile(), serverName(), QStringLiteral("10000")}, true);
-    ASSERT_EQ(outcomeOf(*neighbour).toStdString(), "first");
+    // The neighbour took both names first: the lock (held here on its behalf) and the socket,
+    // where it takes whatever comes.
+    QLockFile taken(lockFile());
+    ASSERT_TRUE(taken.tryLock(0));
+    auto neighbour = run({QStringLiteral("listen"), serverName()}, true);
+    ASSERT_EQ(outcomeOf(*neighbour).toStdString(), "listening");
 
     auto own = start(500, QStringLiteral("mivo-crm://leads/secret"));
     EXPECT_EQ(outcomeOf(*own).toStdString(), "unanswered");
