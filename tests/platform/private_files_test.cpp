@@ -102,6 +102,7 @@ TEST_P(PrivateFiles, TheLogAndTheDictionaryAreTheUsersAlone) {
     const fs::path dictionary = dictionaryFolder / "Custom Dictionary.txt";
     if (GetParam().olderOpenFiles) {
         fs::create_directories(dictionaryFolder);
+        fs::create_directories(logFolder);
         for (const fs::path& folder : {programFolder.parent_path(), programFolder, logFolder,
                                        programFolder / "webview", dictionaryFolder}) {
             fs::permissions(folder, fs::perms(0755));
