@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -20,6 +21,10 @@ struct ProxyLogin {
 class ProxyLogins {
 public:
     virtual ~ProxyLogins() = default;
+    // Whether the system's settings send `request` through the proxy at `proxyHost`. A login
+    // goes to no one else: a server reached directly that asks for a proxy login is asking
+    // for the user's proxy password.
+    virtual bool isConfiguredProxy(const QUrl& request, const QString& proxyHost) const = 0;
     // For callers that must answer before they return (the engine's authentication signal):
     // the known login, else the user's answer while the event loop runs; nothing when the
     // user cancels or there is no one to ask.

@@ -1,5 +1,7 @@
 #include "proxy_credentials.h"
 
+#include "system_proxy.h"
+
 #include <QAuthenticator>
 #include <QCoroSignal>
 #include <QEventLoop>
@@ -80,6 +82,10 @@ std::optional<ProxyLogin> ProxyCredentials::loginNow(const QString& proxyHost) {
         wait->loop.exec();
     }
     return wait->login;
+}
+
+bool ProxyCredentials::isConfiguredProxy(const QUrl& request, const QString& proxyHost) const {
+    return isConfiguredProxyFor(request, proxyHost);
 }
 
 bool ProxyCredentials::fillNow(QAuthenticator& authenticator, const QString& proxyHost) {

@@ -24,6 +24,7 @@ public:
     QCoro::Task<std::optional<ProxyLogin>> obtain(QString proxyHost);
     void forget(const QString& proxyHost, const ProxyLogin& refused) override;
     std::optional<ProxyLogin> loginNow(const QString& proxyHost) override;
+    bool isConfiguredProxy(const QUrl& request, const QString& proxyHost) const override;
 
     // Qt Network's authentication signal: fills the authenticator from loginNow. False when
     // there is no login to give.

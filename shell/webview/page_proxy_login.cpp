@@ -26,6 +26,12 @@ void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyLogins> logins
                 logins->forget(proxyHost, (*last)->login);
             }
             last->reset();
+            // The engine names the proxy; only the one the settings give for this URL gets a
+            // login, so that nothing else can ask for the user's proxy password.
+            if (!logins->isConfiguredProxy(request, proxyHost)) {
+                *authenticator = QAuthenticator();
+                return;
+            }
             // The engine waits for the answer. It would send an untouched authenticator as an
             // empty login and ask again; a null one cancels the request.
             if (auto login = logins->loginNow(proxyHost)) {
