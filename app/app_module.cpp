@@ -12,6 +12,7 @@
 #include "qt_window_manager.h"
 #include "qt/timer_ticker.h"
 #include "unity_launcher_entry.h"
+#include "web_engine_start.h"
 #include "window_setup.h"
 
 #include "desktop_services_launcher.h"
@@ -98,14 +99,16 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     windowManager = std::make_unique<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
 
-    auto directories = moduleFacilities().directoryProvider;
+    std::optional<std::filesystem::path> storage;
+    if (auto directories = moduleFacilities().directoryProvider) {
+        storage = directories->applicationSupportFolder();
+    }
+    // Before the root, whose web view starts the engine with its first profile.
+    const PreparedWebEngine engine = prepareWebEngine(storage);
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
-        [directories](DesktopCrmShellState& state) -> QWidget* {
-            std::optional<std::filesystem::path> storage;
-            if (directories)
-                storage = directories->applicationSupportFolder();
-            return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage,
+        [engine](DesktopCrmShellState& state) -> QWidget* {
+            return new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
                                   proxyCredentials());
         },
         context.view);

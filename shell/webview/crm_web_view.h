@@ -1,13 +1,11 @@
 #pragma once
 
 #include "app_version_info.h"
-#include "context_menu_entries.h"
 #include "web_view_handle.h"
 
 #include <QPointer>
 #include <QWebEngineView>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -18,18 +16,18 @@ namespace mivo {
 class CrmWebPage;
 class DesktopCrmShellState;
 class HostBridge;
+class PreparedWebEngine;
 class ProxyCredentials;
 
 // The one embedded browser of the shell, and the handle the controller drives it through.
 class CrmWebView final : public QWebEngineView, public WebViewHandle {
     Q_OBJECT
 public:
-    // Creates the view with the shell's settings, reports it to the controller, and starts
-    // the plain GET of the login page. The profile lives under storageFolder, or in memory
-    // when there is none. A proxy's login requests are answered from proxyCredentials, and
-    // cancelled without them.
-    CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
-               const std::optional<std::filesystem::path>& storageFolder,
+    // Creates the view with the shell's settings on a profile of the prepared engine, reports
+    // it to the controller, and starts the plain GET of the login page. A proxy's login
+    // requests are answered from proxyCredentials, and cancelled without them.
+    CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& engine,
+               const QString& userAgent,
                std::shared_ptr<ProxyCredentials> proxyCredentials = nullptr,
                QWidget* parent = nullptr);
     ~CrmWebView() override;
@@ -46,7 +44,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void runContextMenuEntry(const ContextMenuEntry& entry, const ContextMenuFacts& facts);
+    // The profile's page notifications and downloads.
+    void installProfileFeatures();
+    // The page with its proxy login, the host bridge and the app badge's script.
+    void makePage(std::shared_ptr<ProxyCredentials> proxyCredentials);
+    // The context menu, printing and the shortcuts.
+    void installViewFeatures();
     void addToPersonalDictionary(const QString& word);
 
     DesktopCrmShellState& m_state;

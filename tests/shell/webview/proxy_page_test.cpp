@@ -11,6 +11,7 @@
 #include "screenshot_folder.h"
 #include "system_proxy.h"
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,8 +77,8 @@ protected:
     }
 
     void openView() {
-        view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
-                                            std::nullopt, credentials);
+        view = std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
+                                            webViewUserAgent(state->packageInfo()), credentials);
         view->resize(1200, 800);
         view->show();
     }

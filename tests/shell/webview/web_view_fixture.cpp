@@ -3,6 +3,7 @@
 #include "page_bridge.h"
 #include "shell_state_access.h"
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <QTimer>
 
@@ -26,7 +27,8 @@ void WebViewTest::SetUp() {
     server->control("/__control/reset", "");
     state = std::make_unique<DesktopCrmShellState>(facilities());
     view =
-        std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), std::nullopt);
+        std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
+                                    webViewUserAgent(state->packageInfo()));
     view->resize(1200, 900);
     view->show();
     ASSERT_TRUE(waitForReadyAt("/login"))
