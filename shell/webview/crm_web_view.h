@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app_version_info.h"
+#include "context_menu_entries.h"
 #include "web_view_handle.h"
 
 #include <QPointer>
