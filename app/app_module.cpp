@@ -95,6 +95,9 @@ std::unique_ptr<QtWindowManager>& moduleWindowManager() {
 }
 
 QCoro::Task<> startApplication(MivoEngineContext context) {
+    if (context.startLink) {
+        linkBeforeRoot() = QString::fromUtf8(context.startLink);
+    }
     auto& windowManager = moduleWindowManager();
     windowManager = std::make_unique<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
@@ -108,6 +111,10 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
         [engine](DesktopCrmShellState& state) -> QWidget* {
+            // Before the view: its first page is then the link's, not the login page.
+            if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
+                state.openLink(*link);
+            }
             return new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
                                   proxyCredentials());
         },

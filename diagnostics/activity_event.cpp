@@ -1,12 +1,26 @@
 #include "activity_event.h"
 
-namespace mivo {
+#include "json_text.h"
 
-ActivityEvent::ActivityEvent(std::shared_ptr<const OrderedJson> record)
-    : m_record(std::move(record)) {}
+namespace mivo {
+namespace {
+
+std::size_t textBytes(const OrderedJson& record) {
+    try {
+        return encodeJsonText(record).size();
+    } catch (...) {
+        // Without a text form the record never reaches the file; its dump still weighs it.
+        return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).size();
+    }
+}
+
+} // namespace
+
+ActivityEvent::ActivityEvent(std::shared_ptr<const OrderedJson> record, RecordSource source)
+    : m_record(std::move(record)), m_source(source), m_bytes(textBytes(*m_record)) {}
 
 ActivityEvent ActivityEvent::make(const std::string& type, const std::string& at,
-                                  const OrderedJson& fields) {
+                                  const OrderedJson& fields, RecordSource source) {
     auto record = std::make_shared<OrderedJson>(OrderedJson::object());
     (*record)["type"] = type;
     (*record)["at"] = at;
@@ -16,7 +30,7 @@ ActivityEvent ActivityEvent::make(const std::string& type, const std::string& at
             (*record)[key] = value;
         }
     }
-    return ActivityEvent(std::move(record));
+    return ActivityEvent(std::move(record), source);
 }
 
 std::string ActivityEvent::type() const {

@@ -36,6 +36,9 @@ struct EngineProperties {
     const char* entryPointName = nullptr;
     int entryPointArgumentCount = 0;
     const char* const* entryPointArguments = nullptr; // null when the count is 0
+    // The link the program was started with, UTF-8; null without one. The module opens it as
+    // the first page, before any other.
+    const char* startLink = nullptr;
     std::int32_t renderingPreference = 0;
     std::int32_t threadingPreference = 0;
 };

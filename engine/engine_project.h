@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,11 @@ struct EngineProject {
     std::filesystem::path icuDataPath;
     std::filesystem::path modulePath;
     std::string entryPointName;
-    // UTF-8.
+    // UTF-8. The program's own command line never goes here: Qt and the web engine would
+    // read options from it.
     std::vector<std::string> entryPointArguments;
+    // The link the program was started with (UTF-8): the module opens it as the first page.
+    std::optional<std::string> startLink;
     std::int32_t renderingPreference = 0;
     std::int32_t threadingPreference = 0;
 };

@@ -19,6 +19,7 @@ EngineViewController::EngineViewController(int width, int height,
     properties.entryPointName = project.entryPointName.c_str();
     properties.entryPointArgumentCount = static_cast<int>(arguments.size());
     properties.entryPointArguments = arguments.empty() ? nullptr : arguments.data();
+    properties.startLink = project.startLink ? project.startLink->c_str() : nullptr;
     properties.renderingPreference = project.renderingPreference;
     properties.threadingPreference = project.threadingPreference;
 

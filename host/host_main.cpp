@@ -1,6 +1,7 @@
 #include "host_main.h"
 
 #include "command_line.h"
+#include "common/hand_over.h"
 #include "debug_console.h"
 #include "engine_project.h"
 #include "engine_window.h"
@@ -33,26 +34,21 @@ int RunHost() {
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent()) {
         OpenDebugConsole();
     }
-    std::vector<std::string> arguments = CollectArguments();
+    // The arguments are data, a link at most: none of them reaches the engine. A refused link
+    // still gets the window forward, or a first start's window.
+    const StartLink startLink = startLinkOf(CollectArguments());
+    if (startLink.refused) {
+        PrintError(kRefusedLinkText);
+        PrintError("\n");
+    }
 
     // Before any engine: two engines on one profile would share its cookies and log.
     std::unique_ptr<SingleInstance> instance;
     if (std::optional<InstanceNames> names = UserInstanceNames()) {
-        std::optional<std::string> handOver = ComposeHandOver(FirstLinkArgument(arguments));
-        // A link that cannot be carried still gets the window forward; a first start passes
-        // it on as an argument like any other.
-        const bool linkDropped = !handOver;
-        if (linkDropped) {
-            handOver = ComposeHandOver(std::nullopt);
-        }
-        SingleInstance::Claim claim =
-            SingleInstance::ClaimInstance(*names, *handOver, kInstancePatienceMilliseconds);
+        SingleInstance::Claim claim = SingleInstance::ClaimInstance(
+            *names, *composeHandOver(startLink.link), kInstancePatienceMilliseconds);
         switch (claim.outcome) {
         case SingleInstance::Outcome::HandedOver:
-            if (linkDropped) {
-                PrintError("The link is too long or not valid text; only the window was brought "
-                           "forward.\n");
-            }
             return 0;
         case SingleInstance::Outcome::Refused:
             PrintError("Mivo CRM is already running and refused the link.\n");
@@ -72,7 +68,7 @@ int RunHost() {
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     engine::EngineProject project(engine::kProjectFolderName);
-    project.entryPointArguments = std::move(arguments);
+    project.startLink = startLink.link;
 
     EngineWindow window(project);
     if (!window.Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720})) {

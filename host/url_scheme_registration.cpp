@@ -21,7 +21,7 @@ std::vector<SchemeValue> SchemeValues(const std::wstring& executablePath) {
         {key, nullptr, L"URL:Mivo CRM"},
         {key, L"URL Protocol", L""},
         {key + L"\\DefaultIcon", nullptr, executablePath + L",0"},
-        {key + L"\\shell\\open\\command", nullptr, L"\"" + executablePath + L"\" \"%1\""},
+        {key + L"\\shell\\open\\command", nullptr, L"\"" + executablePath + L"\" -- \"%1\""},
     };
 }
 

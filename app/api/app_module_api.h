@@ -13,12 +13,13 @@ struct MivoEngineContext {
     QWidget* window;
     int argumentCount;
     const char* const* arguments;
+    // The link the program was started with (UTF-8), null without one: the first page.
+    const char* startLink;
 };
 
 using MivoRegisterFacilitiesFunction = void (*)();
 using MivoEntryPointFunction = void (*)(const MivoEngineContext*);
-// A link the program was asked to open (UTF-8): its command-line link after the entry point,
-// or one a later start handed over. Optional: an engine skips it when the module lacks it.
+// A link a later start handed over (UTF-8); the start's own link comes in the context. Optional: an engine skips it when the module lacks it.
 using MivoOpenLinkFunction = void (*)(const char* link);
 
 inline constexpr char kMivoRegisterFacilitiesSymbol[] = "mivo_app_register_facilities";

@@ -52,6 +52,7 @@ std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWi
         .window = &window,
         .argumentCount = static_cast<int>(engine->m_argumentPointers.size()),
         .arguments = engine->m_argumentPointers.data(),
+        .startLink = project.startLink ? project.startLink->c_str() : nullptr,
     };
     registerFacilities();
     entryPoint(&context);

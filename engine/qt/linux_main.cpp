@@ -1,7 +1,9 @@
 // MivoCRM on Linux: the same job as the Windows host, over Qt.
 #include "application_icon.h"
+#include "common/hand_over.h"
 #include "engine_project.h"
 #include "engine_view.h"
+#include "qt_window_manager.h"
 #include "scene_graph_choice.h"
 #include "single_instance.h"
 #include "termination_signals.h"
@@ -10,7 +12,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,71 +28,66 @@ constexpr int kWindowHeight = 720;
 // that started at the same moment, or one still shutting down.
 constexpr std::chrono::seconds kInstancePatience{10};
 
-// The link the program was started with: the first argument that is no option, as the
-// desktop entry's "%u" gives it.
-QString startLink() {
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (const auto& argument : arguments) {
-        if (!argument.startsWith(QLatin1Char('-'))) {
-            return argument;
-        }
-    }
-    return {};
-}
-
-void bringToFront(QWidget& window) {
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    const bool openGlLeftOut = mivo::engine::leaveOutOpenGlIfUnused(arguments);
+    // The arguments are data: a link at most, as the desktop entry's "%u" gives it. Qt and the
+    // web engine see only the program's name, so nothing in a link can become one of their
+    // options; the engine's switches come from the environment alone.
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    const mivo::StartLink startLink = mivo::startLinkOf(arguments);
+    int qtArgumentCount = std::min(argc, 1);
+    const QStringList noSwitches;
+    const bool openGlLeftOut = mivo::engine::leaveOutOpenGlIfUnused(noSwitches);
     // Qt WebEngine shares one GL context with the widgets; this must precede the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    QApplication application(qtArgumentCount, argv);
     // Also the class of the window's WM_CLASS, which the desktop entry names as StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("MivoCRM"));
     QApplication::setDesktopFileName(QString::fromLatin1(mivo::engine::kDesktopName));
 
     // Before any web engine: two engines on one profile would share its cookies and log.
     using mivo::engine::SingleInstance;
-    const QString link = startLink();
-    auto claim =
-        SingleInstance::claim(mivo::engine::userInstanceAddress(), kInstancePatience, link);
+    if (startLink.refused) {
+        std::cerr << mivo::kRefusedLinkText << std::endl;
+    }
+    SingleInstance::Claim claim{SingleInstance::Outcome::First, nullptr};
+    if (const auto address = mivo::engine::userInstanceAddress()) {
+        claim = SingleInstance::claim(*address, kInstancePatience,
+                                      *mivo::composeHandOver(startLink.link));
+    } else {
+        std::cerr << "No private folder for the hand-over between starts; running without it."
+                  << std::endl;
+    }
     switch (claim.outcome) {
     case SingleInstance::Outcome::HandedOver:
         return 0;
+    case SingleInstance::Outcome::Refused:
+        std::cerr << "Mivo CRM is already running and refused the link." << std::endl;
+        return 1;
     case SingleInstance::Outcome::Unanswered:
         std::cerr << "Mivo CRM is already running but does not answer." << std::endl;
         return 1;
     case SingleInstance::Outcome::First:
         break;
     }
-    mivo::engine::finishSceneGraphChoice(openGlLeftOut, arguments);
+    mivo::engine::finishSceneGraphChoice(openGlLeftOut, noSwitches);
     // Before the engine: the window setup shows the window while the module starts, and the
     // window must carry its icon from the moment it is mapped.
     QApplication::setWindowIcon(mivo::engine::applicationIcon());
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
-    for (const auto& argument : arguments) {
-        project.entryPointArguments.push_back(argument.toStdString());
-    }
+    // The first page: the module opens it instead of the login page.
+    project.startLink = startLink.link;
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));
     window.setGeometry(kWindowX, kWindowY, kWindowWidth, kWindowHeight);
 
+    mivo::QtWindowManager windowManager(&window);
     if (claim.instance) {
         QObject::connect(claim.instance.get(), &SingleInstance::activationRequested, &window,
-                         [&window] { bringToFront(window); });
+                         [&windowManager] { windowManager.bringForward(); });
     }
 
     auto engine = mivo::engine::EngineView::create(project, window);
@@ -97,9 +98,6 @@ int main(int argc, char** argv) {
     if (claim.instance) {
         QObject::connect(claim.instance.get(), &SingleInstance::linkHandedOver, &window,
                          [&engine](const QString& handedOver) { engine->openLink(handedOver); });
-    }
-    if (!link.isEmpty()) {
-        engine->openLink(link);
     }
     // Logout, shutdown and Ctrl+C close the window as the user would, and the exit is 0.
     // Quit too: before the window shows, closing it would not end the loop.

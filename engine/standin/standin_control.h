@@ -4,7 +4,8 @@
 // can steer a separate MivoCRM.exe that was given the stand-in as its engine:
 //   MIVO_STANDIN_FAIL=engine | view-controller   make that creation fail
 //   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there,
-//                                                the title of the process's console, and a
+//                                                the start link ("start"), the title of the
+//                                                process's console, and a
 //                                                line for each link the host passes on later
 #pragma once
 
@@ -46,6 +47,7 @@ struct ReceivedProperties {
     std::string entryPointName;
     std::vector<std::string> entryPointArguments;
     bool argumentArrayGiven = false;
+    std::optional<std::string> startLink;
     std::int32_t renderingPreference = 0;
     std::int32_t threadingPreference = 0;
 };

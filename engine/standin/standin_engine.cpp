@@ -68,6 +68,9 @@ void WriteReport(const standin::ReceivedProperties& properties) {
     for (const std::string& argument : properties.entryPointArguments) {
         std::fprintf(file, "arg=%s\n", Hex(argument).c_str());
     }
+    if (properties.startLink) {
+        std::fprintf(file, "start=%s\n", Hex(*properties.startLink).c_str());
+    }
     // The title of the console the process is attached to by now, which tells whose console
     // it is; no line without a console.
     HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
@@ -117,6 +120,9 @@ EngineRef MivoEngineCreate(const EngineProperties* given) {
     received.argumentArrayGiven = properties.entryPointArguments != nullptr;
     for (int i = 0; i < properties.entryPointArgumentCount; ++i) {
         received.entryPointArguments.emplace_back(properties.entryPointArguments[i]);
+    }
+    if (properties.startLink != nullptr) {
+        received.startLink = properties.startLink;
     }
     received.renderingPreference = properties.renderingPreference;
     received.threadingPreference = properties.threadingPreference;

@@ -140,11 +140,21 @@ QCoro::Task<> QtWindowManager::setTitle(QString title) {
     co_return;
 }
 
-QCoro::Task<> QtWindowManager::show() {
+void QtWindowManager::showActive() {
     QWidget& target = window();
     target.show();
     target.raise();
     target.activateWindow();
+}
+
+void QtWindowManager::bringForward() {
+    clearState(Qt::WindowMinimized);
+    showActive();
+}
+
+QCoro::Task<> QtWindowManager::show() {
+    QWidget& target = window();
+    showActive();
     // The window manager frames the window as it maps it, and only then does Qt learn the
     // frame's extent, which the setup's later steps need to keep the title bar on screen.
     for (auto waited = 0ms; waited < kMappingPatience; waited += kMappingPoll) {

@@ -37,7 +37,12 @@ public:
     QCoro::Task<std::vector<Display>> allDisplays() override;
     QCoro::Task<std::optional<LogicalPoint>> cursorScreenPoint() override;
 
+    // At once, for a later start's hand-over: a minimised window restored, shown and made the
+    // active one.
+    void bringForward();
+
 private:
+    void showActive();
     // Throws FacilityError once the window is gone.
     QWidget& window() const;
     void clearState(Qt::WindowState state);

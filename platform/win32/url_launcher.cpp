@@ -1,27 +1,15 @@
 #include "url_launcher.h"
 
 #include "common/external_schemes.h"
+#include "common/hand_over.h"
 #include "wide_text.h"
 
 #include <objbase.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace mivo::win32 {
 namespace {
-
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsSchemeCharacter(char c) {
-    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-char LowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 constexpr wchar_t kReplyClassName[] = L"MivoUrlLauncherReplies";
 constexpr UINT kLaunchDone = WM_APP + 1;
@@ -83,20 +71,6 @@ DWORD WINAPI RunLaunch(void* parameter) {
 
 } // namespace
 
-std::string UriScheme(std::string_view uri) {
-    const std::size_t colon = uri.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !IsAsciiLetter(uri[0])) {
-        return {};
-    }
-    const std::string_view scheme = uri.substr(0, colon);
-    if (!std::all_of(scheme.begin(), scheme.end(), IsSchemeCharacter)) {
-        return {};
-    }
-    std::string lowered(scheme);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerAscii);
-    return lowered;
-}
-
 UrlLauncher::UrlLauncher(ShellExecuteExFunction shellExecute)
     : shellExecute(shellExecute), replyWindow(CreateReplyWindow()) {
 }
@@ -113,7 +87,7 @@ UrlLauncher::~UrlLauncher() {
 }
 
 bool UrlLauncher::Launch(std::string_view uri, Completion done) {
-    if (replyWindow == nullptr || !mivo::isExternalScheme(UriScheme(uri))) {
+    if (replyWindow == nullptr || !mivo::isExternalScheme(mivo::linkScheme(uri))) {
         return false;
     }
     auto* launch = new PendingLaunch{shellExecute, ToWide(uri), replyWindow, std::move(done)};

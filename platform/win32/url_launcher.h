@@ -14,10 +14,6 @@ namespace mivo::win32 {
 
 using ShellExecuteExFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
 
-// The scheme before the first ":", lower-cased; empty when the text does not start with a
-// valid scheme.
-std::string UriScheme(std::string_view uri);
-
 class UrlLauncher {
 public:
     // Whether the system opened the URI.

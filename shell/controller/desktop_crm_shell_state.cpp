@@ -234,10 +234,11 @@ void DesktopCrmShellState::handleHttpError(const WebRequest& request, int status
     });
 }
 
-void DesktopCrmShellState::recordEvent(const std::string& type, const OrderedJson& fields) {
+void DesktopCrmShellState::recordEvent(const std::string& type, const OrderedJson& fields,
+                                       RecordSource source) {
     const auto now = m_facilities.clock ? m_facilities.clock->now()
                                         : std::chrono::system_clock::now();
-    auto record = ActivityEvent::make(type, formatLocalTimestamp(now), fields);
+    auto record = ActivityEvent::make(type, formatLocalTimestamp(now), fields, source);
     m_activityLog.add(record);
     appendLocalLog(record);
 }

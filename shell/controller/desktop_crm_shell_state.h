@@ -90,7 +90,8 @@ public:
     QCoro::Task<> openExternal(const QUrl& url);
 
     // Activity log.
-    void recordEvent(const std::string& type, const OrderedJson& fields = OrderedJson::object());
+    void recordEvent(const std::string& type, const OrderedJson& fields = OrderedJson::object(),
+                     RecordSource source = RecordSource::Program);
     QFuture<void> appendLocalLog(const ActivityEvent& record);
 
     // Page bridge.

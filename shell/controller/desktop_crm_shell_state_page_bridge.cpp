@@ -47,7 +47,7 @@ QCoro::Task<std::optional<QString>> DesktopCrmShellState::readPageTitle() {
 
 OrderedJson DesktopCrmShellState::handlePageEvent(const OrderedJson& arguments) {
     if (std::optional<OrderedJson> fields = pageMessageFields(arguments)) {
-        recordEvent("web", *fields);
+        recordEvent("web", *fields, RecordSource::Page);
     }
     return pageMessageReply();
 }

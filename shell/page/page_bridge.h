@@ -48,10 +48,12 @@ std::optional<TokenProbe> tokenProbeFromResult(const OrderedJson& result);
 // The fields of the "session" record for a token found in the page; never the token itself.
 OrderedJson sessionFields(const TokenProbe& probe);
 
-// The page's title; empty text for an untitled page, nothing when the page gave no value.
+// The page's title, cut to the title's limit; empty text for an untitled page, nothing when
+// the page gave no value.
 QCoro::Task<std::optional<QString>> readPageTitle(WebViewHandle& view);
 
-// What a page message records: the map it sent first, or nothing for any other call.
+// What a page message records: the map it sent first, held to a page's bounds, or nothing for
+// any other call.
 std::optional<OrderedJson> pageMessageFields(const OrderedJson& arguments);
 
 // The reply every page message gets.

@@ -63,7 +63,7 @@ TEST(HostProjectTest, TheEngineGetsTheRelativeDataFolderPaths) {
 struct ArgumentsRow {
     const char* name;
     std::wstring commandLine;
-    std::vector<std::string> expected;
+    std::vector<std::string> startLink; // what the engine gets as the start link
 };
 
 void PrintTo(const ArgumentsRow& row, std::ostream* out) {
@@ -72,27 +72,30 @@ void PrintTo(const ArgumentsRow& row, std::ostream* out) {
 
 class HostArgumentsTest : public testing::TestWithParam<ArgumentsRow> {};
 
-TEST_P(HostArgumentsTest, TheModuleGetsOneUtf8EntryPerArgument) {
+// Fault guarded against: arguments reaching the engine, which reads Qt's and Chromium's
+// options in them, or a link whose characters change on the way.
+TEST_P(HostArgumentsTest, TheEngineGetsTheLinkInUtf8AndNoArgument) {
     HostLaunch launch;
     launch.arguments = GetParam().commandLine;
     HostRun run = RunHostExecutable(launch);
 
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_EQ(run.received["arg"], GetParam().expected);
+    EXPECT_EQ(run.received["arg"], std::vector<std::string>{});
+    EXPECT_EQ(run.received["start"], GetParam().startLink);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, HostArgumentsTest,
     testing::Values(
         ArgumentsRow{"none", L"", {}},
-        ArgumentsRow{"quotedWithSpaces", L"\"two words\" plain", {"two words", "plain"}},
-        ArgumentsRow{"emptyQuoted", L"first \"\" last", {"first", "", "last"}},
-        // A lone high surrogate between two arguments that need two- and four-byte UTF-8.
-        ArgumentsRow{"unpairedSurrogate",
-                     L"r\u00e9sum\u00e9 bad\xD800"
-                     L"half \U0001F642",
-                     {"r\xC3\xA9sum\xC3\xA9", "", "\xF0\x9F\x99\x82"}}),
+        ArgumentsRow{"options", L"-platformpluginpath C:\\x --remote-debugging-port=9222", {}},
+        ArgumentsRow{"quotedWithSpaces", L"plain \"mivo-crm://a/two words\"",
+                     {"mivo-crm://a/two words"}},
+        ArgumentsRow{"nonAscii", L"mivo-crm://r\u00e9sum\u00e9/\U0001F642",
+                     {"mivo-crm://r\xC3\xA9sum\xC3\xA9/\xF0\x9F\x99\x82"}},
+        // A lone high surrogate is no text: no link at all rather than a changed one.
+        ArgumentsRow{"unpairedSurrogate", L"mivo-crm://bad\xD800" L"half", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,12 +1,16 @@
 // One program per user: real MivoCRM.exe processes with the stand-in engine, the hand-over's
 // checks, and a holder that died.
 #include "host_process.h"
+#include "common/hand_over.h"
+#include "hand_over_client.h"
 #include "single_instance.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mivo::test {
@@ -16,7 +20,8 @@ using host::HandOverResult;
 using Values = std::vector<std::string>;
 
 constexpr char kLeadLink[] = "mivo-crm://leads/4711";
-constexpr char kNulMessage[] = "activate\nmivo-crm://le\0ds\n";
+// stderr is in text mode: the line end is CR LF.
+const std::string kRefusedOutput = std::string(kRefusedLinkText) + "\r\n";
 
 host::InstanceNames Names() {
     std::optional<host::InstanceNames> names = host::UserInstanceNames();
@@ -60,97 +65,6 @@ struct HolderInBackground {
     }
     bool InBackground() const { return IsIconic(window) || GetForegroundWindow() != window; }
 };
-
-// --- The hand-over message ---------------------------------------------------------------
-
-struct MessageRow {
-    const char* name;
-    std::string message;
-    std::optional<std::optional<std::string>> expected; // outer empty: refused
-};
-
-void PrintTo(const MessageRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class HandOverMessageTest : public testing::TestWithParam<MessageRow> {};
-
-TEST_P(HandOverMessageTest, OnlyWhatComposeMakesIsTaken) {
-    const MessageRow& row = GetParam();
-    std::optional<host::HandOver> parsed = host::ParseHandOver(row.message);
-    ASSERT_EQ(parsed.has_value(), row.expected.has_value());
-    if (parsed) {
-        EXPECT_EQ(parsed->link, *row.expected);
-    }
-}
-
-std::string LinkOfBytes(size_t size) {
-    std::string link = "mivo-crm://leads/";
-    link.append(size - link.size(), 'a');
-    return link;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Messages, HandOverMessageTest,
-    testing::Values(
-        MessageRow{"activateOnly", "activate\n", std::optional<std::string>()},
-        MessageRow{"withLink", "activate\nmivo-crm://leads/4711\n",
-                   std::optional<std::string>(kLeadLink)},
-        MessageRow{"nonAsciiLink", "activate\nmivo-crm://leads/K\xC3\xB6ln\n",
-                   std::optional<std::string>("mivo-crm://leads/K\xC3\xB6ln")},
-        MessageRow{"longestLink", "activate\n" + LinkOfBytes(host::kMaxHandOverLinkBytes) + "\n",
-                   std::optional<std::string>(LinkOfBytes(host::kMaxHandOverLinkBytes))},
-        MessageRow{"linkOneByteTooLong",
-                   "activate\n" + LinkOfBytes(host::kMaxHandOverLinkBytes + 1) + "\n",
-                   {}},
-        MessageRow{"empty", "", {}}, MessageRow{"otherHeader", "open\nmivo-crm://leads/4711\n", {}},
-        MessageRow{"headerWithoutLineEnd", "activate", {}},
-        MessageRow{"linkWithoutLineEnd", "activate\nmivo-crm://leads/4711", {}},
-        MessageRow{"secondLine", "activate\nmivo-crm://a\nmivo-crm://b\n", {}},
-        MessageRow{"carriageReturn", "activate\nmivo-crm://leads/4711\r\n", {}},
-        MessageRow{"nulInLink", std::string(kNulMessage, sizeof(kNulMessage) - 1), {}},
-        MessageRow{"invalidUtf8", "activate\nmivo-crm://leads/\xC3\x28\n", {}},
-        MessageRow{"notALink", "activate\nleads/4711\n", {}},
-        MessageRow{"emptyLink", "activate\n\n", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(HandOverMessageTest, ComposeCarriesWhatParseTakesAndNothingElse) {
-    for (const std::optional<std::string>& link :
-         {std::optional<std::string>(), std::optional<std::string>(kLeadLink)}) {
-        std::optional<std::string> message = host::ComposeHandOver(link);
-        ASSERT_TRUE(message.has_value());
-        std::optional<host::HandOver> parsed = host::ParseHandOver(*message);
-        ASSERT_TRUE(parsed.has_value());
-        EXPECT_EQ(parsed->link, link);
-    }
-    EXPECT_FALSE(host::ComposeHandOver(LinkOfBytes(host::kMaxHandOverLinkBytes + 1)));
-    EXPECT_FALSE(host::ComposeHandOver(std::string("mivo-crm://a\nb")));
-}
-
-struct LinkRow {
-    const char* argument;
-    bool link;
-};
-
-class LinkArgumentTest : public testing::TestWithParam<LinkRow> {};
-
-TEST_P(LinkArgumentTest, ASchemeOfTwoCharactersOrMoreMakesALink) {
-    EXPECT_EQ(host::IsLinkArgument(GetParam().argument), GetParam().link);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, LinkArgumentTest,
-    testing::Values(LinkRow{"mivo-crm://leads/4711", true}, LinkRow{"HTTPS://example.test/", true},
-                    LinkRow{"mailto:someone@example.test", true}, LinkRow{"a+b.c-d:x", true},
-                    LinkRow{"C:\\Users\\someone\\file.txt", false}, LinkRow{"--verbose", false},
-                    LinkRow{"mivo-crm:", false}, LinkRow{"1mivo:x", false},
-                    LinkRow{"mi vo:x", false}, LinkRow{"plain", false}));
-
-TEST(LinkArgumentTest, TheFirstLinkAmongTheArgumentsIsHandedOver) {
-    EXPECT_EQ(host::FirstLinkArgument({"--verbose", "C:\\file", kLeadLink, "https://x.test/"}),
-              std::optional<std::string>(kLeadLink));
-    EXPECT_EQ(host::FirstLinkArgument({"--verbose", "C:\\file"}), std::nullopt);
-}
 
 // --- Two real processes ------------------------------------------------------------------
 
@@ -212,24 +126,33 @@ INSTANTIATE_TEST_SUITE_P(
                        L"--verbose \"mivo-crm://leads/4711?q=two words\"",
                        Behind::Minimised,
                        {"mivo-crm://leads/4711?q=two words"}},
-        // stderr is in text mode: the line end is CR LF.
+        SecondStartRow{"registeredForm", L"-- \"mivo-crm://leads/4711\"", Behind::Minimised,
+                       {kLeadLink}},
         SecondStartRow{"linkTooLong",
-                       L"mivo-crm://leads/" + std::wstring(host::kMaxHandOverLinkBytes, L'7'),
+                       L"mivo-crm://leads/" + std::wstring(kMaxLinkBytes, L'7'),
                        Behind::Minimised,
                        {},
-                       "The link is too long or not valid text; only the window was brought "
-                       "forward.\r\n"}),
+                       kRefusedOutput},
+        // A launcher let a quote through the registered command line.
+        SecondStartRow{"linkSplitByAQuote",
+                       L"-- \"mivo-crm://x\" --remote-debugging-port=9222 \"y\"",
+                       Behind::Covered,
+                       {},
+                       kRefusedOutput}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FirstStartTest, TheLinkIsAnEntryPointArgument) {
+// Fault guarded against: the first start's link ignored (given to the module as an argument
+// it never reads), or the start's arguments handed to the engine, which reads options in them.
+TEST(FirstStartTest, TheLinkIsTheStartLinkAndNoArgumentReachesTheEngine) {
     HostLaunch launch;
-    launch.arguments = L"mivo-crm://leads/4711";
+    launch.arguments = L"--remote-debugging-port=9222 mivo-crm://leads/4711";
     HostRun run = RunHostExecutable(launch);
 
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.windowShown);
-    EXPECT_EQ(run.received["arg"], Values{kLeadLink});
+    EXPECT_EQ(run.received["start"], Values{kLeadLink});
+    EXPECT_EQ(run.received["arg"], Values{});
     EXPECT_EQ(run.received["link"], Values{});
 }
 
@@ -267,7 +190,7 @@ TEST_P(DeadHolderTest, ANewStartRunsItself) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(run.windowShown);
-    EXPECT_EQ(run.received["arg"], Values{kLeadLink});
+    EXPECT_EQ(run.received["start"], Values{kLeadLink});
     if (mutex != nullptr) {
         CloseHandle(mutex);
     }
@@ -285,12 +208,12 @@ TEST(HandOverCheckTest, MalformedAndOversizedHandOversAreRefusedAndTheHolderGoes
     ASSERT_NE(holder.window, nullptr) << holder.process.Output();
     const std::wstring pipe = Names().pipe;
 
-    const std::string oversized = "activate\n" + std::string(host::kMaxHandOverBytes, 'a') + "\n";
+    const std::string oversized = "activate\nopen " + std::string(kMaxHandOverBytes, 'a') + "\n\n";
     const std::vector<std::string> refused = {
         oversized,
-        "activate\nmivo-crm://leads/4711\r\n",
-        "activate\nmivo-crm://leads/\xC3\x28\n",
-        "open\nmivo-crm://leads/4711\n",
+        "activate\nmivo-crm://leads/4711\n\n",
+        "activate\nopen mivo-crm%3Aa%C3%28\n\n",
+        "open mivo-crm%3Aa\n\n",
         "",
     };
     for (const std::string& message : refused) {
@@ -301,7 +224,7 @@ TEST(HandOverCheckTest, MalformedAndOversizedHandOversAreRefusedAndTheHolderGoes
     EXPECT_TRUE(IsIconic(holder.window));
     EXPECT_EQ(holder.process.Report()["link"], Values{});
 
-    std::optional<std::string> valid = host::ComposeHandOver(std::string(kLeadLink));
+    std::optional<std::string> valid = composeHandOver(std::string(kLeadLink));
     ASSERT_TRUE(valid);
     EXPECT_EQ(host::SendHandOver(pipe, *valid, 5000), HandOverResult::Accepted);
     ASSERT_TRUE(holder.process.WaitForReport(
@@ -323,6 +246,41 @@ TEST(HandOverCheckTest, AClientThatSaysNothingDoesNotKeepTheNextOneOut) {
     second.closeWhenShown = false;
     HostRun run = RunHostExecutable(second);
     CloseHandle(silent);
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    ASSERT_TRUE(holder.process.WaitForReport(
+        [](const HostReport& report) { return report.count("foreground") != 0; }));
+    EXPECT_EQ(holder.process.Report()["link"], Values{kLeadLink});
+    EXPECT_EQ(holder.process.Close(), std::optional<DWORD>(0));
+}
+
+// Fault guarded against: a limit per read, which a client that sends one byte at a time
+// renews for as long as it likes, holding the only pipe instance and keeping every later start
+// out.
+TEST(HandOverCheckTest, AClientThatTricklesBytesDoesNotKeepTheNextOneOut) {
+    HolderInBackground holder;
+    ASSERT_NE(holder.window, nullptr) << holder.process.Output();
+    HANDLE trickling = CreateFileW(Names().pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(trickling, INVALID_HANDLE_VALUE);
+    std::atomic<bool> stop = false;
+    // Longer than a later start's patience of 10 s.
+    std::thread trickle([&] {
+        const ULONGLONG end = GetTickCount64() + 15000;
+        DWORD written = 0;
+        while (!stop && GetTickCount64() < end && WriteFile(trickling, "a", 1, &written, nullptr)) {
+            Sleep(300);
+        }
+    });
+
+    HostLaunch second;
+    second.arguments = L"mivo-crm://leads/4711";
+    second.closeWhenShown = false;
+    HostRun run = RunHostExecutable(second);
+    stop = true;
+    trickle.join();
+    CloseHandle(trickling);
 
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0u) << run.output;

@@ -1,5 +1,6 @@
 // The mivo-crm: scheme under HKCU\Software\Classes: what is written, what is left alone, and
 // what Wine's own reg.exe reads back after a real start.
+#include "common/hand_over.h"
 #include "host_process.h"
 #include "import_hook.h"
 #include "url_scheme_registration.h"
@@ -95,7 +96,7 @@ TEST_P(SchemeRegistrationTest, WritesWhatIsMissingOrElsewhereAndEndsRight) {
     EXPECT_EQ(ReadText(kKey, L"URL Protocol"), L"");
     EXPECT_EQ(ReadText(kKey + L"\\DefaultIcon", nullptr), std::wstring(kExecutable) + L",0");
     EXPECT_EQ(ReadText(kKey + L"\\shell\\open\\command", nullptr),
-              L"\"" + std::wstring(kExecutable) + L"\" \"%1\"");
+              L"\"" + std::wstring(kExecutable) + L"\" -- \"%1\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [] {
                             host::RegisterUrlScheme(kExecutable);
                             SetText(kKey + L"\\shell\\open\\command", nullptr,
-                                    L"\"" + std::wstring(kExecutable) + L"\" \"%1\"",
+                                    L"\"" + std::wstring(kExecutable) + L"\" -- \"%1\"",
                                     REG_EXPAND_SZ);
                         },
                         SchemeRegistration::Written,
@@ -202,10 +203,40 @@ TEST(SchemeRegistrationProcessTest, AStartRegistersTheSchemeForTheUserAsRegReads
         << icon.output;
     RegRun command = RunReg(L"query \"HKCU\\Software\\Classes\\mivo-crm\\shell\\open\\command\"");
     EXPECT_EQ(ValueLines(command.output),
-              std::vector<std::string>{"(Default)    REG_SZ    \"" + executable + "\" \"%1\""})
+              std::vector<std::string>{"(Default)    REG_SZ    \"" + executable + "\" -- \"%1\""})
         << command.output;
     // Nothing machine-wide.
     EXPECT_NE(RunReg(L"query \"HKLM\\Software\\Classes\\mivo-crm\"").exitCode, 0u);
+    DeleteScheme();
+}
+
+// A launcher that lets a quote through puts the rest of the link on the registered command
+// line as arguments of their own. Fault guarded against: those reaching the engine as options,
+// or part of the link opened as if it were the whole.
+TEST(SchemeRegistrationProcessTest, ALinkWithAQuoteOnTheRegisteredCommandLineIsRefusedWhole) {
+    DeleteScheme();
+    ASSERT_EQ(RunHostExecutable({}).exitCode, 0u);
+    std::optional<std::wstring> command = ReadText(kKey + L"\\shell\\open\\command", nullptr);
+    ASSERT_TRUE(command);
+    const std::wstring program = L"\"" + StandInHostExecutablePath() + L"\" ";
+    ASSERT_TRUE(command->starts_with(program)) << Narrow(*command);
+    std::wstring arguments = command->substr(program.size());
+    const size_t placeholder = arguments.find(L"%1");
+    ASSERT_NE(placeholder, std::wstring::npos);
+    arguments.replace(placeholder, 2,
+                      L"mivo-crm://leads/1\" --remote-debugging-port=9222 -platformpluginpath "
+                      L"C:\\x \"y");
+
+    HostLaunch launch;
+    launch.arguments = arguments;
+    HostRun run = RunHostExecutable(launch);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(run.windowShown);
+    // stderr is in text mode: the line end is CR LF.
+    EXPECT_EQ(run.output, std::string(kRefusedLinkText) + "\r\n");
+    EXPECT_EQ(run.received["arg"], std::vector<std::string>{});
+    EXPECT_EQ(run.received["start"], std::vector<std::string>{});
     DeleteScheme();
 }
 

@@ -5,7 +5,9 @@ Usage: package_checks.py BUILD_DIR. Makes the .deb with cpack into a temporary f
 lintian without errors, warnings or information, the AppStream metainfo and the desktop entry
 without a single remark from their validators, the manual page without groff warnings, the
 changelog and the metainfo naming the package's version, a machine-readable copyright file, Debian's
-hardening in every ELF file, and the package holding Qt's Wayland plugin recommended. Exit code 0 when every check passed; every failure is listed.
+hardening in every ELF file, the package holding Qt's Wayland plugin recommended, and the
+spell-check dictionaries the README names where the program looks for them. Exit code 0 when
+every check passed; every failure is listed.
 """
 import glob
 import gzip
@@ -206,8 +208,41 @@ def check_wayland_plugin(deb, root):
         f"Wayland: Recommends ({recommends.strip()}) names none of {holders}"]
 
 
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+# Beside the program's folder (usr/lib/mivo-crm-desktop), as ../../share/... from it.
+DICTIONARIES = "usr/share/mivo-crm-desktop/dictionaries"
+
+
+def check_dictionaries(deb, root):
+    """Every dictionary the README promises, in the engine's own form (a .bdic file begins with
+    "BDic"), and none it does not name."""
+    with open(README, encoding="utf-8") as readme:
+        named = re.search(r"spell-check dictionaries \(([^)]*?), converted", readme.read())
+    if not named:
+        return ["dictionaries: the README names none"]
+    languages = [name.strip() for name in named.group(1).split(",")]
+    folder = os.path.join(root, DICTIONARIES)
+    shipped = sorted(glob.glob(os.path.join(folder, "*.bdic")))
+    print(f"--- dictionaries: the README names {languages}; the package holds "
+          f"{[os.path.basename(path) for path in shipped]}")
+    failures = []
+    for language in languages:
+        path = os.path.join(folder, language + ".bdic")
+        if not os.path.isfile(path):
+            failures.append(f"dictionaries: {DICTIONARIES}/{language}.bdic is missing")
+            continue
+        with open(path, "rb") as dictionary:
+            if dictionary.read(4) != b"BDic":
+                failures.append(f"dictionaries: {language}.bdic is not a converted dictionary")
+    unnamed = sorted(set(os.path.basename(path)[:-5] for path in shipped) - set(languages))
+    if unnamed:
+        failures.append(f"dictionaries: the README does not name {unnamed}")
+    return failures
+
+
 CHECKS = [check_lintian, check_appstream, check_desktop_entry, check_manual_page,
-          check_changelog, check_copyright, check_hardening, check_wayland_plugin]
+          check_changelog, check_copyright, check_hardening, check_wayland_plugin,
+          check_dictionaries]
 
 
 def main():

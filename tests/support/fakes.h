@@ -7,43 +7,70 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QCoroTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <functional>
 #include <map>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace mivo::testing {
 
-// QCoro::waitFor never returns when the task throws; this one hands the exception on.
-template <typename T> T waitFor(QCoro::Task<T> task) {
+// How long one task or future may take before the test counts as hung.
+inline constexpr std::chrono::milliseconds kTaskPatience = std::chrono::seconds(120);
+
+// A hung task ends the test program at once, naming the wait, rather than at the test runner's
+// own limit many minutes later. Nothing that the task still refers to may be left behind to
+// run afterwards, so the program does not go on.
+[[noreturn]] inline void endHungTest(std::chrono::milliseconds patience) {
+    std::fprintf(stderr, "testing::waitFor: no answer within %lld ms\n",
+                 static_cast<long long>(patience.count()));
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Runs the event loop until the task ends, handing on its exception; QCoro::waitFor never
+// returns when the task throws, nor when it hangs.
+template <typename T>
+T waitFor(QCoro::Task<T> task, std::chrono::milliseconds patience = kTaskPatience) {
     std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            try {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+    bool done = false;
+    QEventLoop loop;
+    auto runner = [&]() -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }());
-        if (error) std::rethrow_exception(error);
-    } else {
-        std::optional<T> result;
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            try {
+                result.emplace(true);
+            } else {
                 result.emplace(co_await std::move(task));
-            } catch (...) {
-                error = std::current_exception();
             }
-        }());
-        if (error) std::rethrow_exception(error);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    }();
+    if (!done) {
+        QTimer::singleShot(patience, &loop, [patience] { endHungTest(patience); });
+        loop.exec();
+    }
+    if (error) std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>) {
         return std::move(*result);
     }
 }
 
 // Waits for a QFuture, such as a log append, while the event loop runs.
-inline void waitFor(QFuture<void> future) {
-    QCoro::waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(future)));
+inline void waitFor(QFuture<void> future, std::chrono::milliseconds patience = kTaskPatience) {
+    waitFor([](QFuture<void> f) -> QCoro::Task<> { co_await f; }(std::move(future)), patience);
 }
 
 // Lets a coroutine yield to the event loop, as a real platform call does.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop_crm_shell_state.h"
+#include "request_bodies.h"
 
 #include <deque>
 #include <optional>
@@ -28,6 +29,10 @@ struct ShellStateAccess : DesktopCrmShellState {
 
 inline const std::deque<ActivityEvent>& activityLog(const DesktopCrmShellState& state) {
     return ShellStateAccess::log(state).records();
+}
+// The records a report sent now would carry.
+inline std::vector<ActivityEvent> reportedActivity(const DesktopCrmShellState& state) {
+    return ShellStateAccess::log(state).newest(kReportedActivityLimit);
 }
 // The types of the records, newest first as the log keeps them.
 inline std::vector<std::string> recordedTypes(const DesktopCrmShellState& state) {

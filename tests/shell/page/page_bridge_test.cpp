@@ -37,6 +37,18 @@ TEST_F(PageBridge, HandlerIsRegisteredUnderItsName) {
     EXPECT_EQ(view.handlers.count("mivoCrmDesktopEvent"), 1u);
 }
 
+// "f0":0,"f1":1,... for the first `count` fields.
+std::string fieldList(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) {
+        list += (i ? "," : "") + ("\"f" + std::to_string(i) + "\":" + std::to_string(i));
+    }
+    return list;
+}
+std::string manyFields(int count) {
+    return "[{" + fieldList(count) + "}]";
+}
+
 struct PageCallCase {
     const char* name;
     std::string arguments;        // the page call's arguments as JSON text
@@ -71,8 +83,55 @@ INSTANTIATE_TEST_SUITE_P(
         PageCallCase{"TextArgument", R"(["hello"])", std::nullopt},
         PageCallCase{"NoArguments", R"([])", std::nullopt},
         PageCallCase{"ListArgument", R"([[1,2]])", std::nullopt},
-        PageCallCase{"NullArgument", R"([null,{"a":1}])", std::nullopt}),
+        PageCallCase{"NullArgument", R"([null,{"a":1}])", std::nullopt},
+        // Whatever a page sends, each part of it is held to its bound, and a cut text says so.
+        PageCallCase{"ClickTextAtItsLimitKept",
+                     R"([{"type":"click","text":")" + std::string(120, 'a') + R"("}])",
+                     R"({"type":"click","at":"2025-03-04T09:05:07.000","text":")" +
+                         std::string(120, 'a') + R"("})"},
+        PageCallCase{"ClickTextPastItsLimitCutAndMarked",
+                     R"([{"type":"click","at":"t","text":")" + std::string(121, 'a') + R"("}])",
+                     R"({"type":"click","at":"t","text":")" + std::string(119, 'a') + "\u2026\"}"},
+        PageCallCase{"TitleCutAndMarked",
+                     R"([{"title":")" + std::string(5000, 'b') + R"("}])",
+                     R"({"type":"web","at":"2025-03-04T09:05:07.000","title":")" +
+                         std::string(179, 'b') + "\u2026\"}"},
+        PageCallCase{"CountedInUtf16LikeThePage",
+                     R"([{"text":")" + std::string(118, 'c') + "\U0001F600\U0001F600" + R"("}])",
+                     R"({"type":"web","at":"2025-03-04T09:05:07.000","text":")" +
+                         std::string(118, 'c') + "\u2026\"}"},
+        PageCallCase{"AnyOtherFieldCut",
+                     R"([{"type":"flood","pad":")" + std::string(10000, 'd') + R"("}])",
+                     R"({"type":"flood","at":"2025-03-04T09:05:07.000","pad":")" +
+                         std::string(255, 'd') + "\u2026\"}"},
+        PageCallCase{"LongTypeCut",
+                     R"([{"type":")" + std::string(100, 'e') + R"("}])",
+                     R"({"type":")" + std::string(63, 'e') +
+                         "\u2026\",\"at\":\"2025-03-04T09:05:07.000\"}"},
+        PageCallCase{"LargeNestedValueKeptAsCutText",
+                     R"([{"v":[")" + std::string(300, 'f') + R"("]}])",
+                     R"({"type":"web","at":"2025-03-04T09:05:07.000","v":"[\")" +
+                         std::string(253, 'f') + "\u2026\"}"},
+        PageCallCase{"SmallNestedValueKept", R"([{"v":{"a":[1,2]}}])",
+                     R"({"type":"web","at":"2025-03-04T09:05:07.000","v":{"a":[1,2]}})"},
+        PageCallCase{"OnlyTheFirstFieldsKept", manyFields(40),
+                     R"({"type":"web","at":"2025-03-04T09:05:07.000",)" + fieldList(32) + "}"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded against: a page sending clicks as fast as it may pushed every record the
+// program made itself out of the log and out of what a report carries.
+TEST_F(PageBridge, APageFloodLeavesTheProgramsOwnRecordsInWhatAReportCarries) {
+    state->recordEvent("navigation_start", {{"url", "u"}});
+    state->recordEvent("navigation_done", {{"url", "u"}});
+    for (int n = 0; n < 1000; ++n) {
+        view.handlers.at("mivoCrmDesktopEvent")(Json::array({{{"type", "click"}, {"n", n}}}));
+    }
+    std::vector<std::string> own;
+    for (const auto& record : testing::reportedActivity(*state)) {
+        if (record.type() != "click") own.push_back(record.type());
+    }
+    EXPECT_EQ(own, (std::vector<std::string>{"navigation_done", "navigation_start"}));
+}
 
 // A page calling faster than the shell answers loses calls in its side of the bridge; the
 // shell records how many, or the trail would look complete when it is not.

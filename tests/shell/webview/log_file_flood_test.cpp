@@ -20,37 +20,24 @@ std::string lastLineOf(const fs::path& file) {
 }
 
 // Fault guarded against: a page on another origin calling the event handler in a loop wrote
-// a 1.3 GB log file within minutes.
-TEST_F(WebViewTest, FloodFromAForeignPageKeepsTheLogFilesBounded) {
+// a 1.3 GB log file within minutes. A page can no longer send that much, so the records come
+// from the controller itself here, as many and as heavy as the log files must withstand.
+TEST_F(WebViewTest, FloodOfRecordsKeepsTheLogFilesBounded) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     platform.directories->folder = fs::path(data.path().toStdString());
     const fs::path logs = *platform.directories->folder / kLogFolderName;
-    QUrl foreign = server->url("/public/foreign-token");
-    foreign.setHost("localhost");
-    testing::waitFor(view->loadRequest(foreign));
-    ASSERT_TRUE(waitForReadyAt("/public/foreign-token"));
 
-    // 3,000 records of 8 KB: 24 MB, more than both generations may hold together. Sent ten
-    // at a time, each ten answered before the next, so that the page's side of the bridge
-    // gives none of them up and all of them reach the log writer.
-    evaluate(R"(
-        window.__flooded = false;
-        (async () => {
-            const pad = 'x'.repeat(8000);
-            for (let i = 0; i < 3000; i += 10) {
-                const calls = [];
-                for (let j = i; j < i + 10; j++) {
-                    calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
-                                                                {type: 'flood', n: j, pad: pad}));
-                }
-                await Promise.all(calls);
-            }
-            await window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'after_flood'});
-            window.__flooded = true;
-        })();
-        0)");
-    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__flooded") == true; }, 120000));
+    // 3,000 records of 8 KB: 24 MB, more than both generations may hold together. Recorded ten
+    // at a time with the event loop turning between, so the writer keeps up and takes them all.
+    const std::string pad(8000, 'x');
+    for (int i = 0; i < 3000; i += 10) {
+        for (int j = i; j < i + 10; ++j) {
+            state->recordEvent("flood", {{"n", j}, {"pad", pad}});
+        }
+        QTest::qWait(1);
+    }
+    state->recordEvent("after_flood");
     ASSERT_TRUE(waitUntil(
         [&] { return lastLineOf(logs / kLogFileName).find("after_flood") != std::string::npos; },
         60000))
