@@ -1,10 +1,10 @@
 #include "log_file_appender.h"
 
 #include "line_file.h"
+#include "private_folder.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <system_error>
 
 namespace mivo {
 
@@ -17,10 +17,7 @@ void appendLinesToLogFile(const LogFileAppender::FolderLookup& folderLookup,
                 continue;
             }
             const auto folder = *base / kLogFolderName;
-            std::error_code error;
-            if (!std::filesystem::is_directory(folder, error)) {
-                std::filesystem::create_directories(folder, error);
-            }
+            makePrivateFolder(folder);
             appendWholeLine(RotatingLineFile{folder / kLogFileName, folder / kOlderLogFileName,
                                              limits.fileBytes},
                             line);

@@ -10,8 +10,8 @@ namespace mivo {
 
 // Appends `line` (ending in "\n") so that the file holds only whole lines: a failed or short
 // write leaves the file as it was, and a line after a torn one (the process killed mid-write)
-// starts on a line of its own. Creates the file, never the folder. False when the line is not
-// in the file.
+// starts on a line of its own. Creates the file, never the folder; the file is kept readable
+// and writable by the user alone. False when the line is not in the file.
 bool appendWholeLine(const std::filesystem::path& file, std::string_view line);
 
 // A file kept in two generations: before a line would take `file` past `maximumBytes`, it

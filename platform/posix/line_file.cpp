@@ -47,10 +47,17 @@ std::size_t writeAtEnd(int fd, std::string_view text) {
 } // namespace
 
 bool appendWholeLine(const std::filesystem::path& file, std::string_view line) {
-    const FileDescriptor fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    constexpr mode_t kUserOnly = S_IRUSR | S_IWUSR;
+    const FileDescriptor fd(
+        ::open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, kUserOnly));
     struct stat before {};
     if (fd.get() < 0 || ::fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) {
         return false;
+    }
+    // The lines are the user's data: the user's alone, whatever the umask or an older file
+    // allowed.
+    if ((before.st_mode & 0777) != kUserOnly) {
+        (void)::fchmod(fd.get(), kUserOnly);
     }
     // A line torn earlier is closed off, so that it spoils only itself and not this one too.
     std::string text;

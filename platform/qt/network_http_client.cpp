@@ -73,6 +73,7 @@ private:
 
 // One attempt's dealings with a proxy that asks for a login.
 struct ProxyChallenge {
+    QUrl url;
     QPointer<SingleUseBody> body;
     std::optional<ProxyLogin> given;
     std::optional<QString> unansweredHost;
@@ -88,6 +89,10 @@ void answerProxyChallenges(QNetworkAccessManager& manager,
         &manager, &QNetworkAccessManager::proxyAuthenticationRequired, &manager,
         [credentials = std::move(credentials), challenge = std::move(challenge)](
             const QNetworkProxy& proxy, QAuthenticator* authenticator) {
+            // Qt passes on a 407 from a server reached directly too, with an empty proxy.
+            if (!isConfiguredProxyFor(challenge->url, proxy.hostName(), proxy.port())) {
+                return;
+            }
             const QString host = proxy.hostName();
             if (challenge->given) {
                 credentials->forget(host, *challenge->given);
@@ -203,6 +208,7 @@ QCoro::Task<int> NetworkHttpClient::post(QUrl url, HeaderList headers, QByteArra
     bool repeatPost = true;
     for (int redirects = 0;;) {
         *challenge = {};
+        challenge->url = request.url();
         QNetworkReply* reply = repeatPost ? postOnce(*manager, request, body, *challenge)
                                           : manager->get(request);
         const auto left =

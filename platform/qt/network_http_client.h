@@ -20,7 +20,8 @@ class ProxyCredentials;
 //
 // Requests take the proxy the system names for their URL. A proxy that asks for a login gets
 // the one the run knows, else the user is asked once through the shared credentials; a cancel,
-// or a login the proxy refuses, fails the request.
+// or a login the proxy refuses, fails the request. A login request from anything but the proxy
+// the system names for the URL fails the request unanswered.
 class NetworkHttpClient final : public HttpClient {
 public:
     static constexpr int kMaximumRedirects = 5;

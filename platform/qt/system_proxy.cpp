@@ -3,6 +3,8 @@
 #include <QNetworkProxyFactory>
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace mivo {
 
 void followSystemProxySettings() {
@@ -16,6 +18,20 @@ bool noProxyForAnyHost() {
         }
     }
     return false;
+}
+
+bool isConfiguredProxyFor(const QUrl& url, const QString& proxyHost, int proxyPort) {
+    if (proxyHost.isEmpty() || !url.isValid() || noProxyForAnyHost()) {
+        return false;
+    }
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    return std::any_of(proxies.cbegin(), proxies.cend(), [&](const QNetworkProxy& proxy) {
+        return proxy.type() != QNetworkProxy::NoProxy &&
+               proxy.type() != QNetworkProxy::DefaultProxy &&
+               proxy.hostName().compare(proxyHost, Qt::CaseInsensitive) == 0 &&
+               (proxyPort == -1 || proxy.port() == proxyPort);
+    });
 }
 
 } // namespace mivo

@@ -1,13 +1,13 @@
 #include "xdg_directory_provider.h"
 
 #include "common/folder_names.h"
+#include "private_folder.h"
 #include "version_block.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdlib>
-#include <system_error>
 
 namespace mivo {
 
@@ -37,8 +37,7 @@ std::optional<std::filesystem::path> XdgDirectoryProvider::applicationSupportFol
     const auto folder = *base / applicationSupportSubfolder(versionblock::kCompanyName,
                                                            versionblock::kProductName,
                                                            m_executableStem, '/');
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    makePrivateFolder(folder);
     return folder;
 }
 

@@ -4,7 +4,8 @@
 
 namespace mivo {
 
-// $XDG_DATA_HOME (or ~/.local/share) / company / product, named from the version block.
+// $XDG_DATA_HOME (or ~/.local/share) / company / product, named from the version block; the
+// folder is the user's alone, made so again when found wider.
 class XdgDirectoryProvider final : public DirectoryProvider {
 public:
     XdgDirectoryProvider();

@@ -93,6 +93,9 @@ QCoro::Task<> DesktopCrmShellState::reload() {
 }
 
 QCoro::Task<> DesktopCrmShellState::reloadPage() {
+    if (m_webViewController) {
+        rememberShownPage();
+    }
     updateState([&] {
         clearPageError();
         m_statusText = QStringLiteral("Refreshing...");
@@ -103,6 +106,9 @@ QCoro::Task<> DesktopCrmShellState::reloadPage() {
 }
 
 QCoro::Task<> DesktopCrmShellState::openHome() {
+    if (m_webViewController) {
+        rememberShownPage();
+    }
     updateState([&] {
         clearPageError();
         m_statusText = QStringLiteral("Opening CRM...");
@@ -139,10 +145,25 @@ void DesktopCrmShellState::handleWebViewCreated(WebViewHandle* handle) {
     });
 }
 
-void DesktopCrmShellState::handleLoadStarted(const std::optional<QUrl>& url) {
+void DesktopCrmShellState::rememberShownPage() {
+    // Once per navigation: an action that asks for one comes before the engine's start.
     if (!m_pageBeforeNavigation) {
         m_pageBeforeNavigation = ShownPage{m_statusText, m_currentUrl, m_progress};
     }
+}
+
+void DesktopCrmShellState::restoreShownPage() {
+    if (const std::optional<ShownPage> shown = std::exchange(m_pageBeforeNavigation, {})) {
+        updateState([&] {
+            m_statusText = shown->statusText;
+            m_currentUrl = shown->url;
+            m_progress = shown->progress;
+        });
+    }
+}
+
+void DesktopCrmShellState::handleLoadStarted(const std::optional<QUrl>& url) {
+    rememberShownPage();
     updateState([&] {
         if (url) {
             m_currentUrl = urlText(*url);
@@ -214,14 +235,12 @@ void DesktopCrmShellState::recordPageError(const std::optional<QUrl>& url,
 void DesktopCrmShellState::handleLoadStopped(const std::optional<QUrl>& url) {
     // Nothing replaced the page on screen (a download, a 204 answer, a stopped navigation):
     // the header goes back to what it showed for that page.
-    if (const std::optional<ShownPage> shown = std::exchange(m_pageBeforeNavigation, {})) {
-        updateState([&] {
-            m_statusText = shown->statusText;
-            m_currentUrl = shown->url;
-            m_progress = shown->progress;
-        });
-    }
+    restoreShownPage();
     recordEvent("navigation_stopped", {{"url", url ? urlText(*url).toStdString() : ""}});
+}
+
+void DesktopCrmShellState::handleStayedOnPage() {
+    restoreShownPage();
 }
 
 void DesktopCrmShellState::handleHttpError(const WebRequest& request, int statusCode) {

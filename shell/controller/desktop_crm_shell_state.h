@@ -69,6 +69,9 @@ public:
     QCoro::Task<> handleLoadFinished(const std::optional<QUrl>& url);
     // A main-frame navigation that ended without a new document.
     void handleLoadStopped(const std::optional<QUrl>& url);
+    // The page asked before being replaced and the user kept it: nothing loads, the header
+    // shows what it showed before the action that asked, and nothing is recorded.
+    void handleStayedOnPage();
     void handlePageError(const WebRequest& request, const QString& description);
     void handleHttpError(const WebRequest& request, int statusCode);
     // The process that drew the page ended: the page on screen is gone. The first loss is
@@ -145,6 +148,11 @@ private:
     using TokenProbeReader = QCoro::Task<std::optional<TokenProbe>> (*)(WebViewHandle&);
     QCoro::Task<> syncTokenWith(TokenProbeReader read);
 
+    // Keeps what the header shows for the page on screen until the navigation under way ends;
+    // an action that asks for one keeps it before changing the header itself.
+    void rememberShownPage();
+    // The page on screen stays: the header shows what it showed for it.
+    void restoreShownPage();
     // Listens to the facilities that tell when a failed page may load again.
     void watchForRecovery();
     // Inside a state update: the error panel shows `error` and counts down to the next try.

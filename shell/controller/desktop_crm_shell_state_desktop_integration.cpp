@@ -17,6 +17,7 @@ QCoro::Task<> DesktopCrmShellState::openLink(QString link) {
         m_startPage = *page;
         co_return;
     }
+    rememberShownPage();
     updateState([&] {
         clearPageError();
         m_statusText = QStringLiteral("Opening CRM...");

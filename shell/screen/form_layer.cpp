@@ -1,25 +1,77 @@
 #include "form_layer.h"
 
-#include "report_dialog_style.h"
+#include "accessible_role.h"
+#include "form_style.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace mivo {
 namespace {
 
 const QColor kBackdrop(0, 0, 0, 138);
 
+// The layer that holds `widget`, if any.
+const FormLayer* layerOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (const auto* layer = qobject_cast<const FormLayer*>(widget)) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-FormLayer::FormLayer(QWidget& host) : QWidget(&host), m_host(host) {
-    setStyleSheet(reportDialogStyleSheet());
+FormLayer::FormLayer(QWidget& host, const QString& title) : QWidget(&host), m_host(host) {
+    setAccessibleRole(*this, QAccessible::Dialog);
+    setWindowTitle(title);
+    setAccessibleName(title);
+    setStyleSheet(formStyleSheet());
     setFocusPolicy(Qt::StrongFocus);
     m_host.installEventFilter(this);
     setGeometry(m_host.rect());
     hide();
+}
+
+void FormLayer::setContent(const QString& name, QWidget* column,
+                           std::initializer_list<QWidget*> actions) {
+    auto* card = new QFrame(this);
+    card->setObjectName(name + QStringLiteral("Card"));
+    card->setProperty("formPart", QStringLiteral("card"));
+    m_card = card;
+
+    auto* heading = new QLabel(windowTitle(), card);
+    heading->setObjectName(name + QStringLiteral("Heading"));
+    heading->setProperty("formPart", QStringLiteral("heading"));
+    setAccessibleRole(*heading, QAccessible::Heading);
+
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget* action : actions) {
+        row->addWidget(action);
+    }
+
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(0);
+    layout->addWidget(heading);
+    layout->addSpacing(16);
+    layout->addWidget(column);
+    layout->addSpacing(24);
+    layout->addLayout(row);
+
+    auto* centre = new QVBoxLayout(this);
+    centre->setContentsMargins(24, 24, 24, 24);
+    centre->addStretch(1);
+    centre->addWidget(card, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
 }
 
 void FormLayer::openWith(QWidget* first) {
@@ -30,9 +82,12 @@ void FormLayer::openWith(QWidget* first) {
     raise();
     first->setFocus(Qt::PopupFocusReason);
     // Focus that strays under the layer while it is open (a page script, a page that loads, a
-    // click elsewhere in the window) comes back to the form.
+    // click elsewhere in the window) comes back to the form; a form opened over this one keeps
+    // it.
     connect(qApp, &QApplication::focusChanged, this, [this, first](QWidget*, QWidget* now) {
-        if (isVisible() && now && now != this && !isAncestorOf(now) && m_host.isAncestorOf(now)) {
+        const FormLayer* holder = layerOf(now);
+        if (isVisible() && now && holder != this && !(holder && holder->isVisible()) &&
+            m_host.isAncestorOf(now)) {
             first->setFocus(Qt::OtherFocusReason);
         }
     });

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <initializer_list>
 #include <optional>
 
 namespace mivo {
@@ -25,11 +26,14 @@ Q_SIGNALS:
     void closed();
 
 protected:
-    explicit FormLayer(QWidget& host);
+    // `title` is the form's heading and its name for a screen reader, which announces the
+    // layer as a dialog.
+    FormLayer(QWidget& host, const QString& title);
 
     QWidget& host() const { return m_host; }
-    // The card: a click outside it is a click on the darkened area.
-    void setCard(QWidget* card) { m_card = card; }
+    // Builds the card centred on the layer: the heading, `column` and the row of `actions` on
+    // the right. `name` names the card (name + "Card") and the heading (name + "Heading").
+    void setContent(const QString& name, QWidget* column, std::initializer_list<QWidget*> actions);
     // Shows the layer with the keyboard in `first`, where focus straying under it returns.
     void openWith(QWidget* first);
     bool isClosed() const { return m_closed; }

@@ -1,9 +1,8 @@
 #include "proxy_login_dialog.h"
 
+#include "form_parts.h"
 #include "navigator_key.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,58 +13,28 @@ namespace {
 
 constexpr int kColumnWidth = 360;
 
-QLabel* fieldLabel(const QString& text, QWidget* field, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("fieldLabel"));
-    label->setBuddy(field);
-    return label;
-}
-
-QPushButton* actionButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
 ProxyLoginDialog::ProxyLoginDialog(QWidget& host, const QString& proxyHost)
-    : FormLayer(host) {
+    : FormLayer(host, QStringLiteral("Proxy Login")) {
     setObjectName(QStringLiteral("proxyLoginDialog"));
-    setWindowTitle(QStringLiteral("Proxy Login"));
-
-    auto* centre = new QVBoxLayout(this);
-    centre->setContentsMargins(24, 24, 24, 24);
-    centre->addStretch(1);
-    centre->addWidget(buildCard(proxyHost), 0, Qt::AlignHCenter);
-    centre->addStretch(1);
+    buildCard(proxyHost);
 }
 
-QWidget* ProxyLoginDialog::buildCard(const QString& proxyHost) {
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("proxyLoginCard"));
-    setCard(card);
+void ProxyLoginDialog::buildCard(const QString& proxyHost) {
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kColumnWidth);
+    auto* text = formText(QStringLiteral("Proxy %1 ko user name aur password chahiye.").arg(proxyHost),
+                          QStringLiteral("proxyLoginText"), TextKind::Note, column);
 
-    auto* heading = new QLabel(windowTitle(), card);
-    heading->setObjectName(QStringLiteral("proxyLoginHeading"));
-    auto* text = new QLabel(
-        QStringLiteral("Proxy %1 ko user name aur password chahiye.").arg(proxyHost), card);
-    text->setObjectName(QStringLiteral("proxyLoginText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-
-    m_user = new QLineEdit(card);
+    m_user = new QLineEdit(column);
     m_user->setObjectName(QStringLiteral("proxyUser"));
-    m_password = new QLineEdit(card);
+    m_password = new QLineEdit(column);
     m_password->setObjectName(QStringLiteral("proxyPassword"));
     m_password->setEchoMode(QLineEdit::Password);
     connect(m_user, &QLineEdit::returnPressed, this, &ProxyLoginDialog::submit);
     connect(m_password, &QLineEdit::returnPressed, this, &ProxyLoginDialog::submit);
 
-    auto* column = new QWidget(card);
-    column->setFixedWidth(kColumnWidth);
     auto* fields = new QVBoxLayout(column);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(4);
@@ -77,24 +46,13 @@ QWidget* ProxyLoginDialog::buildCard(const QString& proxyHost) {
     fields->addWidget(fieldLabel(QStringLiteral("Password"), m_password, column));
     fields->addWidget(m_password);
 
-    auto* cancel = actionButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), card);
-    auto* signIn = actionButton(QStringLiteral("Sign In"), QStringLiteral("signInButton"), card);
+    auto* cancel = actionButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"),
+                                ActionKind::Text, this);
+    auto* signIn = actionButton(QStringLiteral("Sign In"), QStringLiteral("signInButton"),
+                                ActionKind::Filled, this);
     connect(cancel, &QPushButton::clicked, this, &ProxyLoginDialog::reject);
     connect(signIn, &QPushButton::clicked, this, &ProxyLoginDialog::submit);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(signIn);
-
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(0);
-    layout->addWidget(heading);
-    layout->addSpacing(12);
-    layout->addWidget(column);
-    layout->addSpacing(24);
-    layout->addLayout(actions);
-    return card;
+    setContent(QStringLiteral("proxyLogin"), column, {cancel, signIn});
 }
 
 void ProxyLoginDialog::open() {

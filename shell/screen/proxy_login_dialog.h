@@ -21,7 +21,7 @@ public:
     const std::optional<ProxyLogin>& login() const { return m_login; }
 
 private:
-    QWidget* buildCard(const QString& proxyHost);
+    void buildCard(const QString& proxyHost);
     void submit();
     void close(std::optional<ProxyLogin> login);
 

@@ -1,11 +1,9 @@
 #include "report_dialog.h"
 
-#include "accessible_role.h"
 #include "checkbox_row.h"
+#include "form_parts.h"
 
 #include <QComboBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,39 +16,12 @@ namespace {
 constexpr int kColumnWidth = 560;
 constexpr int kDescriptionLines = 5;
 
-QLabel* fieldLabel(const QString& text, QWidget* field, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QStringLiteral("fieldLabel"));
-    label->setBuddy(field);
-    // Named outright: Qt finds a buddy's label only among the field's siblings.
-    field->setAccessibleName(text);
-    return label;
-}
-
-// Neither button reacts to Enter: in the title field it would send the form half-written.
-QPushButton* actionButton(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
 
-ReportDialog::ReportDialog(QWidget& host) : FormLayer(host) {
+ReportDialog::ReportDialog(QWidget& host) : FormLayer(host, QStringLiteral("Report Issue")) {
     setObjectName(QStringLiteral("reportDialog"));
-    setAccessibleRole(*this, QAccessible::Dialog);
-    setWindowTitle(QStringLiteral("Report Issue"));
-    setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose, false);
-
-    auto* centre = new QVBoxLayout(this);
-    centre->setContentsMargins(24, 24, 24, 24);
-    centre->addStretch(1);
-    centre->addWidget(buildCard(), 0, Qt::AlignHCenter);
-    centre->addStretch(1);
+    buildCard();
 }
 
 void ReportDialog::open() {
@@ -69,35 +40,30 @@ void ReportDialog::close(std::optional<ReportDraft> draft) {
     closeLayer();
 }
 
-QWidget* ReportDialog::buildCard() {
-    auto* card = new QFrame(this);
-    card->setObjectName(QStringLiteral("reportCard"));
-    setCard(card);
+void ReportDialog::buildCard() {
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kColumnWidth);
 
-    auto* heading = new QLabel(windowTitle(), card);
-    heading->setObjectName(QStringLiteral("reportHeading"));
-    setAccessibleRole(*heading, QAccessible::Heading);
-
-    m_issueType = new QComboBox(card);
+    m_issueType = new QComboBox(column);
     m_issueType->setObjectName(QStringLiteral("issueType"));
     for (const IssueType& type : kIssueTypes) {
         m_issueType->addItem(QString::fromUtf8(type.label), QString::fromUtf8(type.value));
     }
     m_issueType->setCurrentIndex(m_issueType->findData(QStringLiteral("other")));
 
-    m_title = new QLineEdit(card);
+    m_title = new QLineEdit(column);
     m_title->setObjectName(QStringLiteral("shortTitle"));
     m_title->setPlaceholderText(QStringLiteral("Example: Lead page button not working"));
     // Counted in UTF-16 code units, never more than the server's count of characters.
     m_title->setMaxLength(kTitleLimit);
-    m_titleCounter = new QLabel(QStringLiteral("0/%1").arg(kTitleLimit), card);
+    m_titleCounter = new QLabel(QStringLiteral("0/%1").arg(kTitleLimit), column);
     m_titleCounter->setObjectName(QStringLiteral("titleCounter"));
     m_titleCounter->setAlignment(Qt::AlignRight);
     connect(m_title, &QLineEdit::textChanged, m_titleCounter, [this](const QString& text) {
         m_titleCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kTitleLimit));
     });
 
-    m_description = new QPlainTextEdit(card);
+    m_description = new QPlainTextEdit(column);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(
         QStringLiteral("Issue detail likho. Recent app activity logs automatically attach honge."));
@@ -109,12 +75,10 @@ QWidget* ReportDialog::buildCard() {
 
     m_includeLogs = new CheckboxRow(
         QStringLiteral("Include recent activity logs"),
-        QStringLiteral("Last clicks, navigation, page errors aur app version attach hoga."), card);
+        QStringLiteral("Last clicks, navigation, page errors aur app version attach hoga."), column);
     m_includeLogs->setObjectName(QStringLiteral("includeLogs"));
     m_includeLogs->setChecked(true);
 
-    auto* column = new QWidget(card);
-    column->setFixedWidth(kColumnWidth);
     auto* fields = new QVBoxLayout(column);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(4);
@@ -130,24 +94,14 @@ QWidget* ReportDialog::buildCard() {
     fields->addSpacing(8);
     fields->addWidget(m_includeLogs);
 
-    auto* cancel = actionButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), card);
-    auto* send = actionButton(QStringLiteral("Send to Admin"), QStringLiteral("sendButton"), card);
+    // Neither button reacts to Enter: in the title field it would send the form half-written.
+    auto* cancel = actionButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"),
+                                ActionKind::Text, this);
+    auto* send = actionButton(QStringLiteral("Send to Admin"), QStringLiteral("sendButton"),
+                              ActionKind::Filled, this);
     connect(cancel, &QPushButton::clicked, this, &ReportDialog::reject);
     connect(send, &QPushButton::clicked, this, &ReportDialog::submit);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    actions->addWidget(cancel);
-    actions->addWidget(send);
-
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(0);
-    layout->addWidget(heading);
-    layout->addSpacing(16);
-    layout->addWidget(column);
-    layout->addSpacing(24);
-    layout->addLayout(actions);
-    return card;
+    setContent(QStringLiteral("report"), column, {cancel, send});
 }
 
 void ReportDialog::submit() {

@@ -50,7 +50,7 @@ Q_SIGNALS:
     void titleMissing();
 
 private:
-    QWidget* buildCard();
+    void buildCard();
     void submit();
     void close(std::optional<ReportDraft> draft);
 

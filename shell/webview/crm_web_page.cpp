@@ -1,7 +1,10 @@
 #include "crm_web_page.h"
 
 #include "desktop_crm_shell_state.h"
+#include "page_question_dialog.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -10,6 +13,18 @@
 #include <QWebEngineNewWindowRequest>
 
 namespace mivo {
+
+namespace {
+
+// Qt WebEngine 6 asks before a page with a beforeunload handler is replaced through
+// javaScriptConfirm, with this text of its own; a page cannot tell its own confirm from it.
+bool isLeaveQuestion(const QString& message) {
+    return message == QCoreApplication::translate("QWebEnginePage",
+                                                  "Are you sure you want to leave this page? "
+                                                  "Changes that you made may not be saved.");
+}
+
+} // namespace
 
 bool isWebViewScheme(const QString& scheme) {
     static const QSet<QString> schemes{
@@ -63,6 +78,37 @@ bool CrmWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool) 
     }
     // Never handed to the system: only the known external schemes leave the web view.
     return isWebViewScheme(url.scheme());
+}
+
+// The engine wants each answer before the call returns, so askPageNow runs the event loop
+// while the form is open. Qt 6.4 offers the widget page no way to answer later.
+void CrmWebPage::javaScriptAlert(const QUrl&, const QString& message) {
+    askPageNow({PageQuestionKind::Alert, message, {}});
+}
+
+bool CrmWebPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    if (!isLeaveQuestion(message)) {
+        const auto answer = askPageNow({PageQuestionKind::Confirm, message, {}});
+        return answer && answer->accepted;
+    }
+    QPointer<CrmWebPage> self(this);
+    const auto answer = askPageNow({PageQuestionKind::Leave, {}, {}});
+    // Without a window to ask in there is nothing to stay on.
+    const bool leave = !answer || answer->accepted;
+    if (!leave && self) {
+        m_state.handleStayedOnPage();
+    }
+    return leave;
+}
+
+bool CrmWebPage::javaScriptPrompt(const QUrl&, const QString& message,
+                                  const QString& defaultValue, QString* result) {
+    const auto answer = askPageNow({PageQuestionKind::Prompt, message, defaultValue});
+    if (!answer || !answer->accepted) {
+        return false;
+    }
+    *result = answer->text;
+    return true;
 }
 
 void CrmWebPage::onLoadingChanged(const QWebEngineLoadingInfo& info) {

@@ -21,6 +21,12 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    // The page's questions, and the engine's own before a page with unsaved changes is
+    // replaced, are asked in the window's own form; each returns once the user answered.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& message) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& message,
+                          const QString& defaultValue, QString* result) override;
 
 private:
     void onLoadingChanged(const QWebEngineLoadingInfo& info);

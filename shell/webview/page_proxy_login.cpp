@@ -1,6 +1,7 @@
 #include "page_proxy_login.h"
 
 #include "proxy_credentials.h"
+#include "system_proxy.h"
 
 #include <QAuthenticator>
 #include <QWebEnginePage>
@@ -28,6 +29,12 @@ void installProxyLogin(QWebEnginePage& page, std::shared_ptr<ProxyCredentials> c
                 credentials->forget(proxyHost, (*last)->login);
             }
             last->reset();
+            // The engine names the proxy; only the one the settings give for this URL gets a
+            // login, so that nothing else can ask for the user's proxy password.
+            if (!isConfiguredProxyFor(request, proxyHost)) {
+                *authenticator = QAuthenticator();
+                return;
+            }
             // The engine waits for the answer. It would send an untouched authenticator as an
             // empty login and ask again; a null one cancels the request.
             if (credentials->fillNow(*authenticator, proxyHost)) {

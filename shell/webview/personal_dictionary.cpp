@@ -1,5 +1,7 @@
 #include "personal_dictionary.h"
 
+#include "private_folder.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -59,10 +61,12 @@ bool PersonalDictionary::add(const QString& word) {
     }
     // A file whose checksum does not match its words is set aside by the engine as corrupt.
     content += kChecksumPrefix + QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    makePrivateFolder(QFile::encodeName(QFileInfo(m_filePath).absolutePath()).toStdString());
     QSaveFile file(m_filePath);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-           file.commit();
+    // The user's own words are theirs alone, also when an older file was readable by others.
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           file.write(content) == content.size() && file.commit();
 }
 
 } // namespace mivo

@@ -266,6 +266,48 @@ TEST_F(BackendThroughProxy, LoopbackAddressGoesDirect) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
+struct DirectLoginCase {
+    const char* name;
+    bool proxySet; // a proxy for other names, or none at all
+};
+
+void PrintTo(const DirectLoginCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DirectServerAskingForProxyLogin : public BackendThroughProxy,
+                                        public ::testing::WithParamInterface<DirectLoginCase> {};
+
+// A server reached without a proxy that answers 407 is after the proxy password: nobody is
+// asked, no login reaches it, and each request fails once.
+TEST_P(DirectServerAskingForProxyLogin, GetsNoLogin) {
+    useProxy(true, server.origin());
+    if (!GetParam().proxySet) {
+        environment.emplace(std::initializer_list<std::pair<const char*, const char*>>{
+            {"http_proxy", nullptr}, {"https_proxy", nullptr}, {"all_proxy", nullptr},
+            {"no_proxy", nullptr}});
+    }
+    server.answerWith(407, {{"Proxy-Authenticate", R"(Basic realm="office")"}});
+    finishLoad();
+    sendReport();
+
+    EXPECT_TRUE(prompts.empty()) << "asked for " << prompts.front().toStdString();
+    EXPECT_THAT(serverPaths(),
+                ElementsAre("/api/mobile/app-installation", "/api/desktop/issue-reports"));
+    for (const auto& request : server.requests()) {
+        EXPECT_THAT(request.values("Proxy-Authorization"), ::testing::IsEmpty()) << request.path;
+    }
+    EXPECT_TRUE(proxy->seen().empty());
+    EXPECT_THAT(recordsOfType("desktop_"),
+                ElementsAre(R"j({"type":"desktop_issue_report_failed","error":"Proxy requires authentication"})j",
+                            R"j({"type":"desktop_install_sync_failed","error":"Proxy requires authentication"})j"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Direct, DirectServerAskingForProxyLogin,
+                         ::testing::Values(DirectLoginCase{"ProxyForOtherNames", true},
+                                           DirectLoginCase{"NoProxyAtAll", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BackendThroughProxy, HttpsGoesThroughATunnelAfterTheLogin) {
     const testing::TestCertificates certificates;
     ASSERT_TRUE(certificates.made) << "openssl could not make the test certificates";

@@ -1,5 +1,6 @@
 #include "desktop_pages.h"
 #include "file_drop_page.h"
+#include "unsaved_changes_page.h"
 #include "dev_server.h"
 
 namespace devserver {
@@ -19,6 +20,11 @@ void DevServer::addDesktopRoutes() {
     m_server.Get("/public/file-drop", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
         res.set_content(fileDropPage(), "text/html; charset=utf-8");
+    });
+
+    m_server.Get("/public/unsaved-changes", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(unsavedChangesPage(), "text/html; charset=utf-8");
     });
 
     m_server.Get("/public/find-text", [](const httplib::Request&, httplib::Response& res) {

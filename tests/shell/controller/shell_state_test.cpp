@@ -212,6 +212,31 @@ TEST_P(ShellStateAction, WithTheWebViewAsksItToLoad) {
     }
 }
 
+// Regression: staying on a page that asked before being replaced left the action's text in
+// the header for good.
+TEST_P(ShellStateAction, StayingOnThePageThatAskedBringsItsHeaderBack) {
+    createWebView();
+    state->handleLoadStarted(QUrl("http://127.0.0.1/crm/leads"));
+    testing::waitFor(state->handleLoadFinished(std::nullopt));
+    ASSERT_EQ(state->statusText(), "Ready");
+    const auto recordsBefore = recordedTypes();
+
+    testing::waitFor((state.get()->*GetParam().action)());
+    ASSERT_EQ(state->statusText(), GetParam().status);
+    state->handleStayedOnPage();
+    EXPECT_EQ(state->statusText(), "Ready");
+    EXPECT_EQ(state->currentUrl(), "http://127.0.0.1/crm/leads");
+    EXPECT_EQ(state->progress(), 100);
+    EXPECT_EQ(recordedTypes(), recordsBefore) << "staying records nothing";
+
+    // Going ahead after all: the load that follows starts from the same page.
+    testing::waitFor((state.get()->*GetParam().action)());
+    state->handleLoadStarted(QUrl("http://127.0.0.1/files/export.csv"));
+    state->handleLoadStopped(QUrl("http://127.0.0.1/files/export.csv"));
+    EXPECT_EQ(state->statusText(), "Ready") << "not the action's text";
+    EXPECT_EQ(state->currentUrl(), "http://127.0.0.1/crm/leads");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ShellStateAction,
     ::testing::Values(ActionCase{"Refresh", &DesktopCrmShellState::reload, "Refreshing..."},

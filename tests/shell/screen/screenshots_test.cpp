@@ -1,8 +1,10 @@
 // Saves pictures of the main screen's states for the documentation, and checks the colours
 // that the pictures are meant to show.
 
+#include "app_theme.h"
 #include "crm_settings.h"
 #include "desktop_crm_shell_state.h"
+#include "page_question_dialog.h"
 #include "screen_fixture.h"
 #include "screenshot_folder.h"
 
@@ -133,6 +135,40 @@ TEST_F(Screenshots, MessageBar) {
     state().showSnack("Report sent to admin. Thank you!");
     const QImage image = save("main-message");
     EXPECT_NE(at(image, 640, 810), at(image, 640, 700)) << "the bar lies over the page's bottom";
+}
+
+// The page's questions in the window's own form: the card in the page's background over the
+// darkened screen, the filled button in the header's green.
+TEST_F(Screenshots, PageQuestions) {
+    state().handleLoadStarted(loginUrl());
+    testing::waitFor(state().handleLoadFinished(loginUrl()));
+    const struct {
+        const char* picture;
+        PageQuestion question;
+        const char* filled;
+    } forms[] = {
+        {"leave-question", {PageQuestionKind::Leave, {}, {}}, "stayButton"},
+        {"page-prompt",
+         {PageQuestionKind::Prompt, QStringLiteral("When should we call Rohan back?"),
+          QStringLiteral("Monday 11:00")},
+         "okButton"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.picture);
+        PageQuestionDialog dialog(*app, form.question);
+        dialog.open();
+        const QImage image = save(form.picture);
+        const QWidget* card = dialog.findChild<QWidget*>(QStringLiteral("pageQuestionCard"));
+        ASSERT_NE(card, nullptr);
+        const QPoint inside = card->mapTo(app.get(), QPoint(card->width() - 12, 12));
+        EXPECT_EQ(at(image, inside.x(), inside.y()), colours::pageBackground);
+        EXPECT_NE(at(image, 640, 30), kHeader) << "the header lies under the darkened area";
+        const auto* button = dialog.findChild<QWidget*>(QLatin1String(form.filled));
+        ASSERT_NE(button, nullptr);
+        const QPoint fill = button->mapTo(app.get(), QPoint(button->width() / 2, 4));
+        EXPECT_EQ(at(image, fill.x(), fill.y()), colours::header);
+        dialog.reject();
+    }
 }
 
 } // namespace

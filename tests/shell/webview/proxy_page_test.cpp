@@ -5,7 +5,9 @@
 #include "devserver_process.h"
 #include "fakes.h"
 #include "forwarding_proxy_process.h"
+#include "loopback_server.h"
 #include "network_http_client.h"
+#include "page_proxy_login.h"
 #include "proxy_credentials.h"
 #include "proxy_login_dialog.h"
 #include "screenshot_folder.h"
@@ -13,10 +15,13 @@
 #include "test_crm_origin.h"
 #include "web_engine_start.h"
 
+#include <QAuthenticator>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -202,6 +207,76 @@ TEST_F(PageThroughProxy, CancelledLoginEndsInTheErrorPanel) {
     EXPECT_EQ(formsShown, 1);
     EXPECT_EQ(openForm(), nullptr);
     EXPECT_THAT(proxyAnswers("GET", "/login"), ::testing::Each("407 to none"));
+}
+
+// The login prompt answers at once, so a login given shows in the authenticator.
+class EnginesProxyLogin : public PageThroughProxy {
+protected:
+    void SetUp() override {
+        PageThroughProxy::SetUp();
+        credentials->setPrompt([this](QString host) -> QCoro::Task<std::optional<ProxyLogin>> {
+            asked.push_back(host);
+            co_return ProxyLogin{QLatin1String(kUser), QLatin1String(kPassword)};
+        });
+        installProxyLogin(page, credentials);
+    }
+
+    QWebEnginePage page;
+};
+
+struct EngineAskCase {
+    const char* name;
+    const char* url; // CRM stands for the CRM's origin, which goes through the proxy
+    const char* proxyHost;
+    bool given;
+};
+
+void PrintTo(const EngineAskCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EngineAsks : public EnginesProxyLogin, public ::testing::WithParamInterface<EngineAskCase> {};
+
+// The engine names the host that asked; a login goes only to the proxy the settings give for
+// that URL.
+TEST_P(EngineAsks, GivesTheLoginOnlyToTheProxyOfTheUrl) {
+    QString url = QLatin1String(GetParam().url);
+    url.replace(QLatin1String("CRM"), crmOrigin().toString());
+    QAuthenticator authenticator;
+    Q_EMIT page.proxyAuthenticationRequired(QUrl(url), &authenticator,
+                                            QLatin1String(GetParam().proxyHost));
+
+    if (GetParam().given) {
+        EXPECT_EQ(asked, std::vector<QString>{QLatin1String(GetParam().proxyHost)});
+        EXPECT_EQ(authenticator.user(), QLatin1String(kUser));
+    } else {
+        EXPECT_TRUE(asked.empty()) << "asked for " << asked.front().toStdString();
+        EXPECT_TRUE(authenticator.isNull()) << "given to " << GetParam().proxyHost;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, EngineAsks,
+    ::testing::Values(EngineAskCase{"TheProxyOfTheUrl", "CRM/login", "127.0.0.1", true},
+                      EngineAskCase{"AnotherHost", "CRM/login", "proxy.elsewhere.test", false},
+                      EngineAskCase{"NoName", "CRM/login", "", false},
+                      EngineAskCase{"AUrlThatGoesDirect", "http://127.0.0.1:9/login", "127.0.0.1",
+                                    false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The real engine loads a page from a server reached directly that answers 407.
+TEST_F(EnginesProxyLogin, DirectServerAnswering407GetsNoLogin) {
+    LoopbackServer direct;
+    direct.answerWith(407, {{"Proxy-Authenticate", R"(Basic realm="office")"}});
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.load(direct.url(QStringLiteral("/login")));
+    ASSERT_TRUE(finished.wait(15000));
+
+    EXPECT_TRUE(asked.empty()) << "asked for " << asked.front().toStdString();
+    ASSERT_GE(direct.requestCount(), 1u);
+    for (const auto& request : direct.requests()) {
+        EXPECT_THAT(request.values("Proxy-Authorization"), ::testing::IsEmpty());
+    }
 }
 
 } // namespace

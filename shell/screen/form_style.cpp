@@ -1,34 +1,34 @@
-#include "report_dialog_style.h"
+#include "form_style.h"
 
 #include "app_theme.h"
 
 namespace mivo {
 
-QString reportDialogStyleSheet() {
+QString formStyleSheet() {
     QString style = QStringLiteral(R"(
-QFrame#reportCard, QFrame#proxyLoginCard { background: @page; border-radius: 16px; }
-QLabel#reportHeading, QLabel#proxyLoginHeading { font-size: 22px; font-weight: 600; color: @text; }
-QLabel#fieldLabel { color: @label; font-size: 12px; }
-QLabel#titleCounter, QLabel#rowSubtitle, QLabel#proxyLoginText { color: @secondary; font-size: 12px; }
+QFrame[formPart="card"] { background: @page; border-radius: 16px; }
+QLabel[formPart="heading"] { font-size: 22px; font-weight: 600; color: @text; }
+QLabel[formPart="fieldLabel"] { color: @label; font-size: 12px; }
+QLabel[formPart="message"] { color: @text; font-size: 14px; }
+QLabel#titleCounter, QLabel#rowSubtitle, QLabel[formPart="note"] { color: @secondary; font-size: 12px; }
 QLineEdit, QPlainTextEdit, QComboBox {
     background: #FFFFFF; border: 1px solid @outline; border-radius: 6px; padding: 8px;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid @accent; }
-QPushButton#sendButton, QPushButton#signInButton {
+QPushButton[formPart="primary"] {
     background: @accent; color: #FFFFFF; border: none; border-radius: 20px;
     padding: 10px 24px; font-weight: 600;
 }
-QPushButton#sendButton:hover, QPushButton#sendButton:pressed,
-QPushButton#signInButton:hover, QPushButton#signInButton:pressed { background: @accentHover; }
-QPushButton#cancelButton {
+QPushButton[formPart="primary"]:hover, QPushButton[formPart="primary"]:pressed { background: @accentHover; }
+QPushButton[formPart="secondary"] {
     background: transparent; color: @accent; border: none; border-radius: 20px;
     padding: 10px 16px; font-weight: 600;
 }
-QPushButton#cancelButton:hover { background: @accentWash; }
+QPushButton[formPart="secondary"]:hover { background: @accentWash; }
 QCheckBox { border: 2px solid transparent; border-radius: 6px; padding: 2px; }
 QCheckBox:focus { border-color: @accent; }
-QPushButton#sendButton:focus { border: 2px solid @ringOnAccent; }
-QPushButton#cancelButton:focus { border: 2px solid @accent; }
+QPushButton[formPart="primary"]:focus { border: 2px solid @ringOnAccent; }
+QPushButton[formPart="secondary"]:focus { border: 2px solid @accent; }
 )");
     QColor wash = colours::header;
     wash.setAlpha(20);
