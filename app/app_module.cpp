@@ -5,6 +5,7 @@
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
+#include "web_engine_start.h"
 #include "window_setup.h"
 
 #include <QPointer>
@@ -40,19 +41,21 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     windowManager = std::make_unique<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
 
-    auto directories = moduleFacilities().directoryProvider;
+    std::optional<std::filesystem::path> storage;
+    if (auto directories = moduleFacilities().directoryProvider) {
+        storage = directories->applicationSupportFolder();
+    }
+    // Before the root, whose web view starts the engine with its first profile.
+    const PreparedWebEngine engine = prepareWebEngine(storage);
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
-        [directories](DesktopCrmShellState& state) -> QWidget* {
+        [engine](DesktopCrmShellState& state) -> QWidget* {
             // Before the view: its first page is then the link's, not the login page.
             if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
                 state.openLink(*link);
             }
-            std::optional<std::filesystem::path> storage;
-            if (directories)
-                storage = directories->applicationSupportFolder();
             const Facilities& facilities = moduleFacilities();
-            return new CrmWebView(state, webViewUserAgent(state.packageInfo()), storage,
+            return new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
                                   {facilities.proxyLogins, facilities.desktopNotifications});
         },
         context.view);

@@ -2,6 +2,7 @@
 
 #include "facility_registration.h"
 #include "proxy_login_dialog.h"
+#include "web_engine_start.h"
 
 #include "desktop_services_launcher.h"
 #include "embedded_version_provider.h"
@@ -66,8 +67,8 @@ void registerModuleFacilities() {
     followSystemProxySettings();
     FacilityFactories factories{
         // The engine reads whether to build the pages' accessibility tree once, as its first
-        // profile starts.
-        .webView = [] { exposePagesToScreenReaders(); },
+        // profile starts; the start's own preparation of the engine keeps this answer.
+        .webView = [] { exposePagesToScreenReaders(screenReaderRunning); },
         .desktopNotifications =
             [] { return ownedByApplication<DesktopNotifications>(new NotificationService(qApp)); },
         .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },

@@ -7,6 +7,7 @@
 #include "fakes.h"
 #include "http_client.h"
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,7 @@ void BM_LoadFinishedToRegistration(benchmark::State& state) {
     platform.version->answer = AppVersionInfo{"Mivo CRM Desktop", "MivoCRM", "1.0.32", "33", ""};
     platform.http = http;
     DesktopCrmShellState shell(platform.facilities());
-    CrmWebView view(shell, webViewUserAgent(std::nullopt), std::nullopt);
+    CrmWebView view(shell, prepareWebEngine(std::nullopt), webViewUserAgent(std::nullopt));
     view.resize(1200, 900);
     view.show();
     const auto readyAt = [&](const QString& path) {

@@ -6,6 +6,7 @@
 #include "fakes.h"
 #include "spell_check.h"
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,7 +58,7 @@ void keyToFrame(benchmark::State& state, bool spellCheck) {
     testing::overrideCrmOrigin(server.origin());
     testing::FakePlatform platform;
     DesktopCrmShellState shell(platform.facilities());
-    CrmWebView view(shell, webViewUserAgent(std::nullopt), std::nullopt);
+    CrmWebView view(shell, prepareWebEngine(std::nullopt), webViewUserAgent(std::nullopt));
     view.page()->profile()->setSpellCheckEnabled(spellCheck);
     view.resize(1200, 900);
     view.show();

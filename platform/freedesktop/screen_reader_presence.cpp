@@ -7,7 +7,6 @@
 namespace mivo {
 namespace {
 
-constexpr char kEngineVariable[] = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
 // The bus answers at once when it is there; the start must not wait on one that hangs.
 constexpr int kAnswerTimeoutMs = 500;
 
@@ -29,20 +28,6 @@ bool screenReaderRunning() {
         return false;
     }
     return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
-}
-
-void exposePagesToScreenReaders() {
-#ifdef Q_OS_LINUX
-    static const bool decided = [] {
-        if (!qEnvironmentVariableIsSet(kEngineVariable) &&
-            (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
-             screenReaderRunning())) {
-            qputenv(kEngineVariable, "1");
-        }
-        return true;
-    }();
-    Q_UNUSED(decided);
-#endif
 }
 
 } // namespace mivo

@@ -44,10 +44,15 @@ void setAccessibleRole(QWidget& widget, QAccessible::Role role) {
     }();
     Q_UNUSED(installed);
     widget.setProperty(kRoleProperty, static_cast<int>(role));
-    // Qt may describe a widget as soon as it exists, before its constructor could give it a
-    // role; such a description is dropped for one with the role.
-    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(&widget);
-    if (described && described->role() != role) {
+    describeAnewUnless(widget, [role](const QAccessibleInterface& described) {
+        return described.role() == role;
+    });
+}
+
+void describeAnewUnless(QObject& object,
+                        const std::function<bool(const QAccessibleInterface&)>& chosen) {
+    QAccessibleInterface* described = QAccessible::queryAccessibleInterface(&object);
+    if (described && !chosen(*described)) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
     }
 }

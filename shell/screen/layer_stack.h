@@ -4,9 +4,10 @@
 
 namespace mivo {
 
-// Holds layers drawn one over the other, in the order they were added. Each layer either
-// fills the area or runs along its top edge at its own fixed height. Layers come and go by
-// being shown or hidden; none is ever re-created, re-parented or re-ordered.
+// Holds layers drawn one over the other, in the order they were added or raised. Each layer
+// either fills the area or runs along its top edge at its own fixed height. Layers come and
+// go by being shown or hidden; none is ever re-created or re-parented. Screen readers find
+// only what of it is on screen.
 class LayerStack : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,10 @@ public:
 
     // Takes the layer as a child, over the ones added before it.
     void addLayer(QWidget* layer, Placement placement);
+
+    // The layers, and whatever else was put over them, that are not hidden and not under a
+    // shown layer that fills the area; lowest first.
+    QList<QWidget*> shownLayers() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

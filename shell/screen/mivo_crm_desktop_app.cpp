@@ -1,5 +1,6 @@
 #include "mivo_crm_desktop_app.h"
 
+#include "accessible_window.h"
 #include "app_theme.h"
 #include "desktop_crm_shell.h"
 #include "desktop_crm_shell_state.h"
@@ -37,6 +38,12 @@ MivoCrmDesktopApp::MivoCrmDesktopApp(Facilities facilities, const WebViewFactory
     column->addWidget(m_shell);
 
     navigatorKey().attach(this);
+}
+
+void MivoCrmDesktopApp::showEvent(QShowEvent* event) {
+    // Shown, it is in the window it stays in.
+    presentWindowToScreenReaders(*window());
+    QWidget::showEvent(event);
 }
 
 MivoCrmDesktopApp::~MivoCrmDesktopApp() {

@@ -13,7 +13,8 @@ class DesktopCrmShell;
 class DesktopCrmShellState;
 
 // The application root: sets the app's look, creates the controller and its one screen, and
-// makes itself findable through the navigator key.
+// makes itself findable through the navigator key. The window it is shown in is the one
+// screen readers present as the application's.
 class MivoCrmDesktopApp : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
 
     DesktopCrmShellState& state() const { return *m_state; }
     DesktopCrmShell& shell() const { return *m_shell; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::unique_ptr<DesktopCrmShellState> m_state;

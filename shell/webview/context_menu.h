@@ -4,20 +4,21 @@
 
 #include <functional>
 
-class QMenu;
-class QWebEngineContextMenuRequest;
-class QWebEnginePage;
-class QWidget;
+class QPoint;
+class QWebEngineView;
 
 namespace mivo {
 
-// The facts of the engine's request for a menu at one spot of the page.
-ContextMenuFacts contextMenuFacts(const QWebEngineContextMenuRequest& request, QWebEnginePage& page,
-                                  const QUrl& crmOrigin);
+class DesktopCrmShellState;
 
-// A native menu of the entries; a click on one hands it to `run`. The menu deletes itself
-// once closed.
-QMenu* makeContextMenu(const std::vector<ContextMenuEntry>& entries,
-                       std::function<void(const ContextMenuEntry&)> run, QWidget* parent);
+// The shell's menu in place of the engine's, for the spot the engine last asked about, at
+// `globalPos`: the entries of that spot, each run on the view's page or through the
+// controller. Adding a word to the personal dictionary goes to `addToDictionary`.
+//
+// The menu belongs to the view's window, so that screen readers find it in the window's tree;
+// it closes when the view goes, and deletes itself once closed.
+void showContextMenu(QWebEngineView& view, DesktopCrmShellState& state,
+                     std::function<void(const QString&)> addToDictionary,
+                     const QPoint& globalPos);
 
 } // namespace mivo

@@ -1,8 +1,9 @@
 #include "crm_web_view.h"
 
 #include "app_badge_messages.h"
-#include "crm_settings.h"
 #include "context_menu.h"
+#include "crm_profile.h"
+#include "crm_settings.h"
 #include "crm_web_page.h"
 #include "desktop_crm_shell_state.h"
 #include "download_handler.h"
@@ -15,22 +16,15 @@
 #include "personal_dictionary_builder.h"
 #include "print_handler.h"
 #include "spell_check.h"
+#include "web_engine_start.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QWebEngineContextMenuRequest>
 #include <QCoroSignal>
-#include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-#include <QWebEngineSettings>
 
 #include <cmath>
-#include <vector>
 
 namespace mivo {
 
@@ -86,158 +80,52 @@ void installAppBadgeScript(QWebEnginePage& page) {
     page.scripts().insert(script);
 }
 
-// Qt WebEngine writes its preferences below the application's data location as it stands
-// when the profile is made, before any storage path of ours applies. While one is made, that
-// location is the program's own folder, so nothing lands beside it.
-class DataLocationWithin {
-public:
-    explicit DataLocationWithin(const std::filesystem::path& folder)
-        : m_organization(QCoreApplication::organizationName()),
-          m_application(QCoreApplication::applicationName()) {
-        const std::filesystem::path base =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString();
-        const auto relative = folder.lexically_relative(base);
-        const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
-        if (base.empty() || parts.empty() || parts.size() > 2 || parts.front() == "..") {
-            return;
-        }
-        QCoreApplication::setOrganizationName(
-            parts.size() == 2 ? QString::fromStdString(parts[0].string()) : QString());
-        QCoreApplication::setApplicationName(QString::fromStdString(parts.back().string()));
-    }
-    ~DataLocationWithin() {
-        QCoreApplication::setOrganizationName(m_organization);
-        QCoreApplication::setApplicationName(m_application);
-    }
-    DataLocationWithin(const DataLocationWithin&) = delete;
-    DataLocationWithin& operator=(const DataLocationWithin&) = delete;
-
-private:
-    QString m_organization;
-    QString m_application;
-};
-
 } // namespace
 
-CrmWebView::CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
-                       const std::optional<std::filesystem::path>& storageFolder,
-                       WebViewServices services, QWidget* parent)
-    : QWebEngineView(parent), m_state(state) {
-    // Before the first profile: the engine takes the dictionaries' folder as it starts.
-    std::optional<QString> ownDictionaries;
-    if (storageFolder) {
-        ownDictionaries =
-            QString::fromStdString((*storageFolder / "webview" / "dictionaries").string());
-    }
-    m_dictionaryFolder = dictionaryFolderOfRun(ownDictionaries);
-    if (storageFolder) {
-        // A named profile keeps cookies, cache and DOM storage across runs.
-        {
-            const DataLocationWithin ownFolder(*storageFolder);
-            m_profile = new QWebEngineProfile(QStringLiteral("crm"), this);
-        }
-        const auto root = QString::fromStdString((*storageFolder / "webview").string());
-        m_profile->setPersistentStoragePath(root + QStringLiteral("/storage"));
+CrmWebView::CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& engine,
+                       const QString& userAgent, WebViewServices services, QWidget* parent)
+    : QWebEngineView(parent), m_state(state), m_dictionaryFolder(engine.dictionaryFolder()) {
+    m_profile = makeCrmProfile(engine, userAgent, this);
+    if (engine.storageFolder()) {
         m_profileStoragePath = m_profile->persistentStoragePath();
-        m_profile->setCachePath(root + QStringLiteral("/cache"));
-        m_profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-    } else {
-        m_profile = new QWebEngineProfile(this);
     }
-    m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
-    m_profile->setHttpUserAgent(userAgent);
-    if (m_dictionaryFolder) {
-        enableSpellCheck(*m_profile, *m_dictionaryFolder);
-    }
-    new NotificationPresenter(*m_profile, *this, std::move(services.notifications));
+    installProfileFeatures(std::move(services.notifications));
+    makePage(std::move(services.proxyLogins));
+    installViewFeatures();
+
+    state.handleWebViewCreated(this);
+    load(state.takeStartPage());
+}
+
+void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications) {
+    new NotificationPresenter(*m_profile, *this, std::move(notifications));
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
-    installDownloadMessages(*m_profile, state);
+    installDownloadMessages(*m_profile, m_state);
     installDownloadHandler(*m_profile, this);
+}
 
-    auto* settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
-    // A file or link dropped where the page takes no drop would otherwise replace the CRM
-    // with it; upload fields and the page's own drop zones still receive their drops.
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    // Without this, clicked links of unknown schemes go to the system before the page policy
-    // is asked.
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-
-    m_page = new CrmWebPage(m_profile, state, this);
+void CrmWebView::makePage(std::shared_ptr<ProxyLogins> proxyLogins) {
+    m_page = new CrmWebPage(m_profile, m_state, this);
     m_page->setBackgroundColor(Qt::white);
     if (services.proxyLogins) {
         installProxyLogin(*m_page, std::move(services.proxyLogins));
     }
     m_bridge = new HostBridge(this);
     m_bridge->install(*m_page);
+    installAppBadgeScript(*m_page);
     setPage(m_page);
+}
+
+void CrmWebView::installViewFeatures() {
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installPrintHandler(*this);
-    new PageShortcuts(*this, state);
-
-    installAppBadgeScript(*m_page);
-
-    state.handleWebViewCreated(this);
-    load(state.takeStartPage());
+    new PageShortcuts(*this, m_state);
 }
 
 void CrmWebView::contextMenuEvent(QContextMenuEvent* event) {
-    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
-    if (!request || !m_page) {
-        return;
-    }
-    const ContextMenuFacts facts = contextMenuFacts(*request, *m_page, crmOrigin());
-    QMenu* menu = makeContextMenu(
-        contextMenuEntries(facts),
-        [this, facts](const ContextMenuEntry& entry) { runContextMenuEntry(entry, facts); }, this);
-    menu->popup(event->globalPos());
-}
-
-void CrmWebView::runContextMenuEntry(const ContextMenuEntry& entry,
-                                     const ContextMenuFacts& facts) {
-    const auto trigger = [this](QWebEnginePage::WebAction action) {
-        if (m_page) {
-            m_page->triggerAction(action);
-        }
-    };
-    switch (entry.action) {
-    case ContextMenuAction::ReplaceMisspelling:
-        if (m_page) {
-            m_page->replaceMisspelledWord(entry.replacement);
-        }
-        return;
-    case ContextMenuAction::AddToDictionary:
-        addToPersonalDictionary(facts.misspelledWord);
-        return;
-    case ContextMenuAction::Undo: return trigger(QWebEnginePage::Undo);
-    case ContextMenuAction::Redo: return trigger(QWebEnginePage::Redo);
-    case ContextMenuAction::Cut: return trigger(QWebEnginePage::Cut);
-    case ContextMenuAction::Copy: return trigger(QWebEnginePage::Copy);
-    case ContextMenuAction::Paste: return trigger(QWebEnginePage::Paste);
-    case ContextMenuAction::PasteAsPlainText: return trigger(QWebEnginePage::PasteAndMatchStyle);
-    case ContextMenuAction::SelectAll: return trigger(QWebEnginePage::SelectAll);
-    case ContextMenuAction::CopyLinkAddress:
-        QGuiApplication::clipboard()->setText(facts.linkUrl.toString(QUrl::FullyEncoded));
-        return;
-    case ContextMenuAction::OpenLinkInBrowser:
-        m_state.openExternal(facts.linkUrl);
-        return;
-    case ContextMenuAction::SearchWeb:
-        m_state.openExternal(webSearchUrl(facts.selectedText));
-        return;
-    case ContextMenuAction::CopyImage: return trigger(QWebEnginePage::CopyImageToClipboard);
-    case ContextMenuAction::Back: return trigger(QWebEnginePage::Back);
-    case ContextMenuAction::Forward: return trigger(QWebEnginePage::Forward);
-    case ContextMenuAction::Reload:
-        // What "Refresh" does.
-        m_state.reload();
-        return;
-    case ContextMenuAction::Separator: return;
-    }
+    showContextMenu(
+        *this, m_state, [this](const QString& word) { addToPersonalDictionary(word); },
+        event->globalPos());
 }
 
 void CrmWebView::addToPersonalDictionary(const QString& word) {

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QWebEngineView>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -20,6 +19,7 @@ namespace mivo {
 class CrmWebPage;
 class DesktopCrmShellState;
 class HostBridge;
+class PreparedWebEngine;
 
 // What the view takes from the platform; either may be missing.
 struct WebViewServices {
@@ -33,12 +33,11 @@ struct WebViewServices {
 class CrmWebView final : public QWebEngineView, public WebViewHandle {
     Q_OBJECT
 public:
-    // Creates the view with the shell's settings, reports it to the controller, and starts
-    // the plain GET of the login page. The profile lives under storageFolder, or in memory
-    // when there is none.
-    CrmWebView(DesktopCrmShellState& state, const QString& userAgent,
-               const std::optional<std::filesystem::path>& storageFolder,
-               WebViewServices services = {}, QWidget* parent = nullptr);
+    // Creates the view with the shell's settings on a profile of the prepared engine, reports
+    // it to the controller, and starts the plain GET of the login page.
+    CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& engine,
+               const QString& userAgent, WebViewServices services = {},
+               QWidget* parent = nullptr);
     ~CrmWebView() override;
 
     QCoro::Task<> loadRequest(const QUrl& url) override;
@@ -53,7 +52,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void runContextMenuEntry(const ContextMenuEntry& entry, const ContextMenuFacts& facts);
+    // The profile's page notifications and downloads.
+    void installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications);
+    // The page with its proxy login, the host bridge and the app badge's script.
+    void makePage(std::shared_ptr<ProxyLogins> proxyLogins);
+    // The context menu, printing and the shortcuts.
+    void installViewFeatures();
     void addToPersonalDictionary(const QString& word);
 
     DesktopCrmShellState& m_state;

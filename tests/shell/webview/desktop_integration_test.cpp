@@ -4,6 +4,7 @@
 
 #include "app_badge_messages.h"
 #include "scoped_environment.h"
+#include "web_engine_start.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -65,7 +66,8 @@ TEST_F(WebViewTest, LinkGivenAtStartIsTheFirstPage) {
     view.reset();
     state = std::make_unique<DesktopCrmShellState>(platform.facilities());
     testing::waitFor(state->openLink(QStringLiteral("mivo-crm://public/find-text?from=link")));
-    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), std::nullopt);
+    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
+                                        webViewUserAgent(state->packageInfo()));
     view->show();
     ASSERT_TRUE(waitForReadyAt("/public/find-text")) << state->currentUrl().toStdString();
     EXPECT_EQ(QUrl(state->currentUrl()).query().toStdString(), "from=link");
@@ -84,7 +86,8 @@ TEST_F(WebViewTest, EverythingStoredLiesInTheProgramsOwnFolder) {
     const std::filesystem::path own = std::filesystem::path(data) / "Mivo CRM" / "Mivo CRM Desktop";
     view.reset();
     state = std::make_unique<DesktopCrmShellState>(platform.facilities());
-    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), own);
+    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(own),
+                                        webViewUserAgent(state->packageInfo()));
     view->show();
     ASSERT_TRUE(waitForReadyAt("/login"));
     signIn();

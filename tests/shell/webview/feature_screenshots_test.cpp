@@ -7,6 +7,7 @@
 #include "find_bar.h"
 #include "mivo_crm_desktop_app.h"
 #include "screenshot_folder.h"
+#include "web_engine_start.h"
 #include "zoom_indicator.h"
 
 #include <QApplication>
@@ -24,8 +25,8 @@ protected:
             AppVersionInfo{"Mivo CRM Desktop", "MivoCRM", "1.0.32", "33", ""};
         app = std::make_unique<MivoCrmDesktopApp>(
             platform.facilities(), [](DesktopCrmShellState& controller) -> QWidget* {
-                return new CrmWebView(controller, webViewUserAgent(controller.packageInfo()),
-                                      std::nullopt);
+                return new CrmWebView(controller, prepareWebEngine(std::nullopt),
+                                      webViewUserAgent(controller.packageInfo()));
             });
         app->resize(1280, 820);
         app->show();

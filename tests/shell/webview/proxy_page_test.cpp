@@ -13,6 +13,7 @@
 #include "screenshot_folder.h"
 #include "system_proxy.h"
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <QAuthenticator>
 #include <QLineEdit>
@@ -81,8 +82,9 @@ protected:
     }
 
     void openView() {
-        view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
-                                            std::nullopt, credentials);
+        view = std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
+                                            webViewUserAgent(state->packageInfo()),
+                                            WebViewServices{credentials, nullptr});
         view->resize(1200, 800);
         view->show();
     }

@@ -2,9 +2,10 @@
 
 Runs the probe on an X server, a session bus and an accessibility bus of its own, with the
 accessibility bus saying that a screen reader runs (as Orca says it), and reads with pyatspi,
-the library screen readers use: the header's buttons, the status text and the logo, a heading
-of the CRM page, the report form's fields, the find bar, the error panel and a message, each by
-name and role. Usage: screen_reader_test.py PROBE
+the library screen readers use: the window as a frame with its title, the header's buttons,
+the status text and the logo, a heading of the CRM page, the report form's fields, the find
+bar, the context menu on a misspelt word, the error panel and a message, each by name and role;
+and nothing in the tree that is not on screen. Usage: screen_reader_test.py PROBE
 """
 import os
 import subprocess
@@ -81,8 +82,9 @@ class Session:
     def tell(self, command):
         self.probe.stdin.write(command + "\n")
         self.probe.stdin.flush()
-        if self.probe.stdout.readline().strip() != "done":
-            raise Failure(f"the probe did not take {command!r}")
+        answer = self.probe.stdout.readline().strip()
+        if answer != "done":
+            raise Failure(f"the probe did not take {command!r}: {answer!r}")
 
     def stop(self):
         for process in reversed(self.processes):
@@ -122,6 +124,15 @@ def find(root, role, name, what=None):
         raise Failure(f"{failure}; there are: {', '.join(shown)}")
 
 
+def named_anywhere(root, names):
+    """Objects under root with one of the names, shown or not."""
+    return sorted({f'{a.getRoleName()} "{a.name}"' for a in descendants(root) if a.name in names})
+
+
+def children(accessible):
+    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+
 def press(accessible):
     action = accessible.queryAction()
     names = [action.getName(i) for i in range(action.nActions)]
@@ -138,6 +149,16 @@ def check(session):
     def expect(role, name):
         find(app, role, name)
         seen.append(f'{role} "{name}"')
+
+    expect("push button", "Open CRM")
+    windows = [f'{w.getRoleName()} "{w.name}"' for w in children(app)]
+    if windows != ['frame "Mivo CRM Desktop"']:
+        raise Failure(f"the program's windows are {windows}")
+    seen.append('only the window, a frame "Mivo CRM Desktop"')
+    hidden = named_anywhere(app, ("CRM page open nahi ho paya", "Try Again", "Offscreen"))
+    if hidden:
+        raise Failure(f"not on screen, yet in the tree: {', '.join(hidden)}")
+    seen.append("nothing of the hidden error panel")
 
     for name in ("Open CRM", "Refresh", "Report Issue"):
         expect("push button", name)
@@ -174,12 +195,27 @@ def check(session):
     for name in ("Previous match", "Next match", "Close find bar"):
         expect("push button", name)
 
+    session.tell("menu")
+    menu = wait_for("the context menu", lambda: next(
+        (a for a in descendants(app) if a.getRoleName() in ("menu", "popup menu")
+         and a.getState().contains(pyatspi.STATE_SHOWING)), None))
+    items = [a.name for a in children(menu) if a.getRoleName() == "menu item"]
+    if not items or items[0] != "quotation" or "Add to dictionary" not in items:
+        raise Failure(f"the context menu reads {items}")
+    seen.append(f'{menu.getRoleName()} of "quotation" first, then {", ".join(items[1:])}')
+    session.tell("close menu")
+
     session.tell("snack Issue report admin ko send ho gayi.")
     expect("notification", "Issue report admin ko send ho gayi.")
 
+    expect("heading", "Call notes")
     session.tell("error")
     expect("heading", "CRM page open nahi ho paya")
     expect("push button", "Try Again")
+    covered = named_anywhere(app, ("Call notes",))
+    if covered:
+        raise Failure(f"under the error panel, yet in the tree: {', '.join(covered)}")
+    seen.append("nothing of the page under the error panel")
     return seen
 
 

@@ -6,6 +6,7 @@
 #include "personal_dictionary_builder.h"
 #include "scoped_environment.h"
 #include "spell_check.h"
+#include "web_engine_start.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,8 +64,9 @@ protected:
         state->detachScreen();
         view.reset();
         state = std::make_unique<DesktopCrmShellState>(platform.facilities());
-        view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
-                                            std::filesystem::path(folder.toStdString()));
+        view = std::make_unique<CrmWebView>(
+            *state, prepareWebEngine(std::filesystem::path(folder.toStdString())),
+            webViewUserAgent(state->packageInfo()));
         view->resize(1200, 900);
         view->show();
         ASSERT_TRUE(waitForReadyAt("/login"));

@@ -4,6 +4,7 @@
 #include "page_bridge.h"
 #include "shell_state_access.h"
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <QTimer>
 
@@ -26,8 +27,8 @@ void WebViewTest::SetUp() {
     ASSERT_TRUE(server && server->running()) << "the stand-in CRM server did not start";
     server->control("/__control/reset", "");
     state = std::make_unique<DesktopCrmShellState>(facilities());
-    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()),
-                                        std::nullopt,
+    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
+                                        webViewUserAgent(state->packageInfo()),
                                         WebViewServices{nullptr, std::make_shared<NotificationService>()});
     view->resize(1200, 900);
     view->show();

@@ -3,6 +3,7 @@
 #include "json_text.h"
 #include "log_file_reading.h"
 #include "shell_state_access.h"
+#include "web_engine_start.h"
 
 #include <QWebEngineLoadingInfo>
 
@@ -336,7 +337,8 @@ TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
     const std::filesystem::path folder = storage.path().toStdString();
     view.reset();
     state = std::make_unique<DesktopCrmShellState>(platform.facilities());
-    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
+    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(folder),
+                                        webViewUserAgent(state->packageInfo()));
     view->resize(1200, 900);
     view->show();
     ASSERT_TRUE(waitForReadyAt("/login"));
@@ -349,7 +351,8 @@ TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
         return testing::readWholeFile(cookies).find("mivo_session") != std::string::npos;
     })) << "the session cookie never reached the disk";
     state = std::make_unique<DesktopCrmShellState>(platform.facilities());
-    view = std::make_unique<CrmWebView>(*state, webViewUserAgent(state->packageInfo()), folder);
+    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(folder),
+                                        webViewUserAgent(state->packageInfo()));
     view->resize(1200, 900);
     view->show();
     ASSERT_TRUE(waitForReadyAt("/")) << "a signed-in user may be sent on from the login page";

@@ -1,23 +1,33 @@
 #include "whole_window.h"
 
 #include "test_crm_origin.h"
+#include "web_engine_start.h"
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace mivo::testing {
 
-WholeWindow::WholeWindow(const DevServerProcess& server, const QString& path) {
+WholeWindow::WholeWindow(const DevServerProcess& server, const QString& path, QWidget* host) {
     m_platform.version->answer =
         AppVersionInfo{"Mivo CRM Desktop", "MivoCRM", "1.0.32", "33", ""};
     m_app = std::make_unique<MivoCrmDesktopApp>(
         m_platform.facilities(), [this, &server, path](DesktopCrmShellState& state) {
             state.openLink(server.url(path).toString());
-            m_view = new CrmWebView(state, webViewUserAgent(state.packageInfo()), std::nullopt);
+            m_view = new CrmWebView(state, prepareWebEngine(std::nullopt),
+                                    webViewUserAgent(state.packageInfo()));
             return m_view.data();
-        });
-    m_app->resize(1280, 820);
-    m_app->show();
+        },
+        host);
+    QWidget* window = host ? host : m_app.get();
+    if (host) {
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_app.get());
+    }
+    window->resize(1280, 820);
+    window->show();
 }
 
 WholeWindow::~WholeWindow() {

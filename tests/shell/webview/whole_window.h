@@ -18,8 +18,9 @@ namespace mivo::testing {
 // shows it: header, page, error panel, messages, report form and find bar.
 class WholeWindow {
 public:
-    // Starts from the page at `path` of the server; the server must be running.
-    WholeWindow(const DevServerProcess& server, const QString& path);
+    // Starts from the page at `path` of the server; the server must be running. The root is
+    // a window of its own, or fills `host` as it fills the engine's window in the program.
+    WholeWindow(const DevServerProcess& server, const QString& path, QWidget* host = nullptr);
     ~WholeWindow();
 
     MivoCrmDesktopApp& app() const { return *m_app; }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+class QWebEngineProfile;
+
+namespace mivo {
+
+class PreparedWebEngine;
+
+// The web view's profile with the shell's settings: named and kept in the prepared storage
+// folder, so that cookies, cache and DOM storage last across runs, or in memory without
+// one; spell check on when the engine has dictionaries.
+QWebEngineProfile* makeCrmProfile(const PreparedWebEngine& engine, const QString& userAgent,
+                                  QObject* parent);
+
+} // namespace mivo
