@@ -107,8 +107,8 @@ void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> no
 void CrmWebView::makePage(std::shared_ptr<ProxyLogins> proxyLogins) {
     m_page = new CrmWebPage(m_profile, m_state, this);
     m_page->setBackgroundColor(Qt::white);
-    if (services.proxyLogins) {
-        installProxyLogin(*m_page, std::move(services.proxyLogins));
+    if (proxyLogins) {
+        installProxyLogin(*m_page, std::move(proxyLogins));
     }
     m_bridge = new HostBridge(this);
     m_bridge->install(*m_page);
