@@ -44,7 +44,8 @@ T waitFor(QCoro::Task<T> task, std::chrono::milliseconds patience = kTaskPatienc
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
     bool done = false;
     QEventLoop loop;
-    auto runner = [&]() -> QCoro::Task<> {
+    // A named closure: the coroutine reads its captures through it until the task ends.
+    auto body = [&]() -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await std::move(task);
@@ -57,7 +58,8 @@ T waitFor(QCoro::Task<T> task, std::chrono::milliseconds patience = kTaskPatienc
         }
         done = true;
         loop.quit();
-    }();
+    };
+    auto runner = body();
     if (!done) {
         QTimer::singleShot(patience, &loop, [patience] { endHungTest(patience); });
         loop.exec();

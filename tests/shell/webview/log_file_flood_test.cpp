@@ -43,7 +43,12 @@ TEST_F(WebViewTest, FloodOfRecordsKeepsTheLogFilesBounded) {
         60000))
         << "the record after the flood reaches the file";
 
-    EXPECT_EQ(testing::activityLog(*state).size(), kActivityLogLimit);
+    // Records of 8 KB: the memory's byte bound, not its record bound, decides how many stay,
+    // and the log is filled up to it.
+    const ActivityLog& log = state->activityLog();
+    EXPECT_LT(log.records().size(), kActivityLogLimit);
+    EXPECT_LE(log.bytes(), kActivityLogByteLimit);
+    EXPECT_GT(log.bytes() + log.records().back().bytes(), kActivityLogByteLimit);
     for (const char* name : {kLogFileName, kOlderLogFileName}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::exists(logs / name));
