@@ -48,7 +48,10 @@ TEST_F(WebViewTest, FloodOfRecordsKeepsTheLogFilesBounded) {
     const ActivityLog& log = state->activityLog();
     EXPECT_LT(log.records().size(), kActivityLogLimit);
     EXPECT_LE(log.bytes(), kActivityLogByteLimit);
-    EXPECT_GT(log.bytes() + log.records().back().bytes(), kActivityLogByteLimit);
+    const auto flood = std::find_if(log.records().begin(), log.records().end(),
+                                    [](const ActivityEvent& r) { return r.type() == "flood"; });
+    ASSERT_NE(flood, log.records().end());
+    EXPECT_GT(log.bytes() + flood->bytes(), kActivityLogByteLimit);
     for (const char* name : {kLogFileName, kOlderLogFileName}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(fs::exists(logs / name));
