@@ -233,6 +233,24 @@ TEST(HandOverCheckTest, MalformedAndOversizedHandOversAreRefusedAndTheHolderGoes
     EXPECT_EQ(holder.process.Close(), std::optional<DWORD>(0));
 }
 
+// A later start with the lead's link, while a client of the test holds the pipe.
+HostRun StartWithTheLeadLink() {
+    HostLaunch second;
+    second.arguments = L"mivo-crm://leads/4711";
+    second.closeWhenShown = false;
+    return RunHostExecutable(second);
+}
+
+// The later start ended with 0 and the holder came forward with the link.
+void ExpectTheLeadLinkHandedOver(HolderInBackground& holder, const HostRun& run) {
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    ASSERT_TRUE(holder.process.WaitForReport(
+        [](const HostReport& report) { return report.count("foreground") != 0; }));
+    EXPECT_EQ(holder.process.Report()["link"], Values{kLeadLink});
+    EXPECT_EQ(holder.process.Close(), std::optional<DWORD>(0));
+}
+
 TEST(HandOverCheckTest, AClientThatSaysNothingDoesNotKeepTheNextOneOut) {
     HolderInBackground holder;
     ASSERT_NE(holder.window, nullptr) << holder.process.Output();
@@ -241,18 +259,10 @@ TEST(HandOverCheckTest, AClientThatSaysNothingDoesNotKeepTheNextOneOut) {
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(silent, INVALID_HANDLE_VALUE);
 
-    HostLaunch second;
-    second.arguments = L"mivo-crm://leads/4711";
-    second.closeWhenShown = false;
-    HostRun run = RunHostExecutable(second);
+    HostRun run = StartWithTheLeadLink();
     CloseHandle(silent);
 
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    ASSERT_TRUE(holder.process.WaitForReport(
-        [](const HostReport& report) { return report.count("foreground") != 0; }));
-    EXPECT_EQ(holder.process.Report()["link"], Values{kLeadLink});
-    EXPECT_EQ(holder.process.Close(), std::optional<DWORD>(0));
+    ExpectTheLeadLinkHandedOver(holder, run);
 }
 
 // Fault guarded against: a limit per read, which a client that sends one byte at a time
@@ -274,20 +284,12 @@ TEST(HandOverCheckTest, AClientThatTricklesBytesDoesNotKeepTheNextOneOut) {
         }
     });
 
-    HostLaunch second;
-    second.arguments = L"mivo-crm://leads/4711";
-    second.closeWhenShown = false;
-    HostRun run = RunHostExecutable(second);
+    HostRun run = StartWithTheLeadLink();
     stop = true;
     trickle.join();
     CloseHandle(trickling);
 
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    ASSERT_TRUE(holder.process.WaitForReport(
-        [](const HostReport& report) { return report.count("foreground") != 0; }));
-    EXPECT_EQ(holder.process.Report()["link"], Values{kLeadLink});
-    EXPECT_EQ(holder.process.Close(), std::optional<DWORD>(0));
+    ExpectTheLeadLinkHandedOver(holder, run);
 }
 
 } // namespace
