@@ -9,10 +9,11 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
-#include <cmath>
-
 namespace mivo {
 namespace {
+
+// The world of the channel's transport and of nothing else the shell runs.
+constexpr quint32 kBridgeWorld = QWebEngineScript::ApplicationWorld;
 
 QString webChannelLibrary() {
     // Shipped inside Qt WebEngine's own resources.
@@ -23,9 +24,24 @@ QString webChannelLibrary() {
     return QString::fromUtf8(file.readAll());
 }
 
+QWebEngineScript documentCreationScript(const QString& name, quint32 world,
+                                        const QString& source) {
+    QWebEngineScript script;
+    script.setName(name);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(source);
+    return script;
+}
+
 } // namespace
 
-HostBridge::HostBridge(QObject* parent) : QObject(parent) {}
+HostBridge::HostBridge(QObject* parent) : QObject(parent) {
+    m_givenUpReport.setSingleShot(true);
+    m_givenUpReport.setInterval(1000);
+    connect(&m_givenUpReport, &QTimer::timeout, this, &HostBridge::reportGivenUp);
+}
 
 void HostBridge::addHandler(const QString& name, WebViewHandle::ScriptHandler handler) {
     m_handlers[name] = std::move(handler);
@@ -34,27 +50,39 @@ void HostBridge::addHandler(const QString& name, WebViewHandle::ScriptHandler ha
 void HostBridge::install(QWebEnginePage& page) {
     auto* channel = new QWebChannel(&page);
     channel->registerObject(QStringLiteral("mivoHostBridge"), this);
-    page.setWebChannel(channel, QWebEngineScript::MainWorld);
+    page.setWebChannel(channel, kBridgeWorld);
 
-    QWebEngineScript script;
-    script.setName(QStringLiteral("mivo-host-bridge"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(webChannelLibrary() + QLatin1Char('\n') +
-                         QString::fromUtf8(generated::kHostBridgeScript));
-    page.scripts().insert(script);
+    // The bridge's own side first, so it listens before the page's side can call.
+    page.scripts().insert(documentCreationScript(
+        QStringLiteral("mivo-host-bridge-world"), kBridgeWorld,
+        webChannelLibrary() + QLatin1Char('\n') +
+            QString::fromUtf8(generated::kHostBridgeWorldScript)));
+    page.scripts().insert(documentCreationScript(QStringLiteral("mivo-host-bridge"),
+                                                 QWebEngineScript::MainWorld,
+                                                 QString::fromUtf8(generated::kHostBridgeScript)));
 }
 
 void HostBridge::setDroppedCallsHandler(WebViewHandle::DroppedCallsHandler handler) {
     m_droppedCalls = std::move(handler);
 }
 
+void HostBridge::reportGivenUp() {
+    const std::int64_t count = m_gate.takeGivenUp();
+    if (count > 0 && m_droppedCalls) {
+        m_droppedCalls(count);
+    }
+}
+
 QString HostBridge::callHandler(const QString& name, const QString& argumentsJson,
-                                double dropped) {
-    // The count comes from the page, so anything but a whole positive number is ignored.
-    if (m_droppedCalls && dropped >= 1 && dropped <= 9.0e15 && dropped == std::floor(dropped)) {
-        m_droppedCalls(static_cast<std::int64_t>(dropped));
+                                const QString& document, double dropped) {
+    m_gate.countGivenUpInPage(dropped);
+    const std::size_t chars = std::size_t(name.size()) + std::size_t(argumentsJson.size());
+    const auto verdict = m_gate.admit(document.toStdString(), chars, PageCallGate::Clock::now());
+    if (m_gate.givenUp() > 0 && !m_givenUpReport.isActive()) {
+        m_givenUpReport.start();
+    }
+    if (verdict != PageCallGate::Verdict::Admitted) {
+        return QStringLiteral("null");
     }
     const auto handler = m_handlers.find(name);
     if (handler == m_handlers.end()) {

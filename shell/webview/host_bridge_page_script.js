@@ -1,80 +1,50 @@
-// Runs at document creation in the page's own world, after qwebchannel.js.
+// Runs at document creation in the page's own world. It holds nothing but the page's side of
+// window.host_webview: the calls go as events to the bridge's script in its own world.
 (function () {
-    if (window.host_webview || typeof qt === 'undefined' || !qt.webChannelTransport) {
+    if (window.host_webview) {
         return;
     }
-    // Calls on their way to the shell are held in the browser's own process until the shell
-    // answers them, so only a few travel at a time; the others wait here, in the page. A page
-    // that calls faster than the shell answers loses its oldest waiting calls, and the next
-    // call that leaves tells the shell how many were lost.
-    var MAX_TRAVELLING = 16;
-    var MAX_TRAVELLING_CHARS = 1 << 20;
-    var MAX_WAITING = 1000;
+    var CALL_EVENT = 'mivo-host-webview-call';
+    var REPLY_EVENT = 'mivo-host-webview-reply';
+    // Taken now, before any page script can replace them.
+    var doc = document;
+    var dispatch = EventTarget.prototype.dispatchEvent;
+    var listen = EventTarget.prototype.addEventListener;
+    var Event = CustomEvent;
+    var stringify = JSON.stringify;
+    var parse = JSON.parse;
+    var pending = new Map();
+    var nextId = 1;
 
-    var host = null;
-    var travelling = 0;
-    var travellingChars = 0;
-    var waiting = [];
-    var first = 0;
-    var dropped = 0;
-
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        host = channel.objects.mivoHostBridge;
-        send();
-    });
-
-    function send() {
-        while (host && first < waiting.length) {
-            var call = waiting[first];
-            if (travelling > 0 && (travelling >= MAX_TRAVELLING ||
-                                   travellingChars + call.text.length > MAX_TRAVELLING_CHARS)) {
-                return;
-            }
-            takeFirst();
-            travel(call);
+    listen.call(doc, REPLY_EVENT, function (event) {
+        var answer = event.detail;
+        if (!answer || !pending.has(answer.id)) {
+            return;
         }
-    }
-
-    function takeFirst() {
-        waiting[first] = undefined;
-        first += 1;
-        if (first > 64 && first * 2 > waiting.length) {
-            waiting = waiting.slice(first);
-            first = 0;
+        var resolve = pending.get(answer.id);
+        pending.delete(answer.id);
+        var value = null;
+        try {
+            value = parse(answer.reply);
+        } catch (ignored) {
         }
-    }
-
-    function travel(call) {
-        travelling += 1;
-        travellingChars += call.text.length;
-        var lost = dropped;
-        dropped = 0;
-        host.callHandler(call.name, call.text, lost, function (reply) {
-            travelling -= 1;
-            travellingChars -= call.text.length;
-            call.resolve(JSON.parse(reply));
-            send();
-        });
-    }
+        resolve(value);
+    }, true);
 
     function callHandler(name) {
         var args = Array.prototype.slice.call(arguments, 1);
         var text;
         try {
-            text = JSON.stringify(args);
+            text = stringify(args);
         } catch (error) {
             return Promise.reject(error);
         }
         return new Promise(function (resolve) {
-            if (waiting.length - first >= MAX_WAITING) {
-                // Resolved, not rejected: a rejection nobody handles would be reported as a
-                // page error, which is one more call.
-                waiting[first].resolve(null);
-                takeFirst();
-                dropped += 1;
-            }
-            waiting.push({ name: String(name), text: text, resolve: resolve });
-            send();
+            var id = nextId++;
+            pending.set(id, resolve);
+            dispatch.call(doc, new Event(CALL_EVENT, {
+                detail: { id: id, name: String(name), text: String(text) }
+            }));
         });
     }
     Object.defineProperty(window, 'host_webview', {

@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include <QTest>
 
 namespace mivo::testing {
 namespace {
 
-struct DroppedCountCase {
-    const char* name;
-    double sent;                          // what the page's script said it gave up
-    std::optional<std::int64_t> recorded; // what reaches the shell
-};
-
-class HostBridgeDroppedCount : public ::testing::TestWithParam<DroppedCountCase> {};
-
-// The count comes from the page: a page may send anything in its place, and only a whole
-// positive number is passed on; the call itself is handled either way.
-TEST_P(HostBridgeDroppedCount, OnlyAWholePositiveCountReachesTheShell) {
+// The calls the bridge refuses and those its script gave up in the page reach the shell as one
+// count, a moment after the burst, and each call is counted once.
+TEST(HostBridgeTest, RefusedAndPageDroppedCallsAreReportedOnceAsOneCount) {
     HostBridge bridge;
     std::vector<std::int64_t> reported;
     int handled = 0;
@@ -28,27 +19,21 @@ TEST_P(HostBridgeDroppedCount, OnlyAWholePositiveCountReachesTheShell) {
     });
     bridge.setDroppedCallsHandler([&](std::int64_t count) { reported.push_back(count); });
 
-    EXPECT_EQ(bridge.callHandler("h", "[]", GetParam().sent), R"({"ok":true})");
-    EXPECT_EQ(handled, 1);
-    if (GetParam().recorded) {
-        EXPECT_EQ(reported, std::vector<std::int64_t>{*GetParam().recorded});
-    } else {
-        EXPECT_TRUE(reported.empty());
+    const int calls = static_cast<int>(kPageCallBurst) + 5;
+    int nulls = 0;
+    for (int i = 0; i < calls; ++i) {
+        nulls += bridge.callHandler("h", "[{}]", "doc", i == 0 ? 7 : 0) == "null";
     }
-}
+    const QString huge(static_cast<qsizetype>(kPageCallCharLimit), QLatin1Char('x'));
+    EXPECT_EQ(bridge.callHandler("h", huge, "other", 0), "null");
+    EXPECT_EQ(handled, static_cast<int>(kPageCallBurst));
+    EXPECT_EQ(nulls, 5);
+    EXPECT_TRUE(reported.empty()) << "reported after the burst, not for every call";
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, HostBridgeDroppedCount,
-    ::testing::Values(DroppedCountCase{"None", 0, std::nullopt},
-                      DroppedCountCase{"One", 1, 1},
-                      DroppedCountCase{"Many", 194745, 194745},
-                      DroppedCountCase{"Negative", -5, std::nullopt},
-                      DroppedCountCase{"Fraction", 2.5, std::nullopt},
-                      DroppedCountCase{"NotANumber", std::nan(""), std::nullopt},
-                      DroppedCountCase{"Infinite", std::numeric_limits<double>::infinity(),
-                                       std::nullopt},
-                      DroppedCountCase{"PastAnyCount", 1e300, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !reported.empty(); }, 5000));
+    QTest::qWait(1500);
+    EXPECT_EQ(reported, std::vector<std::int64_t>{5 + 7 + 1});
+}
 
 } // namespace
 } // namespace mivo::testing

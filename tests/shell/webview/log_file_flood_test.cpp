@@ -65,10 +65,10 @@ TEST_F(WebViewTest, FloodOfRecordsKeepsTheLogFilesBounded) {
 
 // Fault guarded against: a page calling the handler in a loop made the program's own process
 // grow by hundreds of MiB, every call waiting in the browser's process for its answer, and
-// keep that memory after the flood. The page's side of the bridge now lets few calls travel
-// at a time and gives up the oldest of those waiting; the newest get through, in order, and
-// the shell is told how many were lost.
-TEST_F(WebViewTest, FloodOfPageCallsKeepsTheNewestAndCountsTheLostOnes) {
+// keep that memory after the flood. The bridge's script lets few calls travel at a time and
+// gives up the oldest of those waiting, the program refuses what comes faster than a page may
+// call, and every call given up on either side is counted.
+TEST_F(WebViewTest, FloodOfPageCallsIsRecordedInOrderOrCounted) {
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     platform.directories->folder = fs::path(data.path().toStdString());
@@ -85,7 +85,6 @@ TEST_F(WebViewTest, FloodOfPageCallsKeepsTheNewestAndCountsTheLostOnes) {
         });
         0)").arg(calls));
     ASSERT_TRUE(waitUntil([&] { return evaluate("window.__flood") != nullptr; }, 60000));
-    ASSERT_TRUE(pageMessagesHandled());
     const auto replies = evaluate("window.__flood");
 
     std::int64_t reportedLost = 0;
@@ -105,8 +104,8 @@ TEST_F(WebViewTest, FloodOfPageCallsKeepsTheNewestAndCountsTheLostOnes) {
                 recorded.push_back((*record)["n"].get<int>());
             }
         }
-        return !recorded.empty() && recorded.back() == calls - 1;
-    })) << "the newest call is recorded";
+        return static_cast<std::int64_t>(recorded.size()) + reportedLost >= calls;
+    })) << "each call recorded or counted";
 
     EXPECT_GT(reportedLost, 0);
     EXPECT_EQ(static_cast<std::int64_t>(recorded.size()) + reportedLost, calls);

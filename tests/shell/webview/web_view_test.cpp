@@ -4,10 +4,12 @@
 #include "log_file_reading.h"
 #include "shell_state_access.h"
 #include "web_engine_start.h"
+#include "page_call_gate.h"
 
 #include <QWebEngineLoadingInfo>
 
 #include <algorithm>
+#include <chrono>
 
 namespace mivo::testing {
 namespace {
@@ -367,27 +369,75 @@ TEST_F(WebViewTest, SignInSurvivesARestartOfTheProgram) {
 namespace mivo::testing {
 namespace {
 
-// A page that floods the handler, nests deeply and sends a huge value: the shell keeps
-// answering, and memory stays bounded by the 150 records.
-TEST_F(SignedIn, HostilePageMessagesLeaveTheShellWorking) {
+// Fault guarded against: a page script that called the channel's transport directly, past
+// window.host_webview, wrote 5,000 records in one burst, took the program past 1.9 GB with
+// 10 MiB calls, made up the count of what was given up, and pushed the CRM's own records out
+// of what a report sends.
+TEST_F(SignedIn, HostilePageIsHeldToTheProgramsBoundsAndEveryRefusalIsCounted) {
+    EXPECT_EQ(evaluate("typeof qt"), "undefined") << "the transport is out of the page's reach";
+    EXPECT_EQ(evaluate("typeof QWebChannel"), "undefined");
+
     evaluate(R"(
-        window.__replies = [];
-        for (let i = 0; i < 3000; i++) {
-            window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'flood', n: i});
-        }
+        window.__answers = {ok: 0, refused: 0, other: 0};
+        window.__count = answer => {
+            const text = JSON.stringify(answer);
+            window.__answers[text === '{"ok":true}' ? 'ok' : text === 'null' ? 'refused' : 'other']++;
+        };
+        window.__call = message => window.host_webview.callHandler('mivoCrmDesktopEvent', message)
+            .then(window.__count);
         let deep = {};
         for (let i = 0; i < 2000; i++) deep = {d: deep};
-        window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'deep', v: deep})
-            .then(r => window.__replies.push(JSON.stringify(r)));
-        window.host_webview.callHandler('mivoCrmDesktopEvent', {type: 'huge', v: 'x'.repeat(4 << 20)})
-            .then(r => window.__replies.push(JSON.stringify(r)));
+        __call({type: 'deep', v: deep});
+        __call({type: 'huge', v: 'x'.repeat(10 << 20)});
+        // A call event made by hand is a call like any other: its own count is no count.
+        document.dispatchEvent(new CustomEvent('mivo-host-webview-call', {detail: {
+            id: 1e9, name: 'mivoCrmDesktopEvent', text: '[{"type":"forged"}]', dropped: 123456}}));
         0)");
-    ASSERT_TRUE(waitUntil([&] { return evaluate("window.__replies.length") == 2; }, 60000));
-    EXPECT_EQ(evaluate("window.__replies.join(' ')"), R"({"ok":true} {"ok":true})");
-    EXPECT_EQ(testing::activityLog(*state).size(), kActivityLogLimit);
-    EXPECT_EQ(testing::activityLog(*state).front().type(), "huge");
+    ASSERT_TRUE(pageMessagesHandled());
+    EXPECT_TRUE(recordsOfType("huge").empty());
     EXPECT_TRUE(recordsOfType("deep").empty()) << "nesting past the limit is not taken apart";
-    EXPECT_EQ(recordsOfType("flood").back()["n"], 2999);
+    EXPECT_EQ(recordsOfType("forged").size(), 1u);
+
+    const auto began = std::chrono::steady_clock::now();
+    evaluate("for (let i = 0; i < 3000; i++) __call({type: 'flood', n: i}); 0");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto answers = evaluate("window.__answers");
+            return answers["ok"].get<int>() + answers["refused"].get<int>() +
+                       answers["other"].get<int>() == 3002;
+        },
+        60000));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const auto answers = evaluate("window.__answers");
+    EXPECT_EQ(answers["other"], 0);
+
+    // Every refused call is counted by the program, once, and nothing else is.
+    const int refused = answers["refused"].get<int>();
+    std::int64_t counted = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        counted = 0;
+        for (const auto& record : recordsOfType("page_messages_dropped")) {
+            counted += record["count"].get<std::int64_t>();
+        }
+        return counted >= refused;
+    }));
+    QTest::qWait(1500);
+    counted = 0;
+    for (const auto& record : recordsOfType("page_messages_dropped")) {
+        counted += record["count"].get<std::int64_t>();
+    }
+    EXPECT_EQ(counted, refused);
+    EXPECT_LE(answers["ok"].get<double>(), kPageCallBurst + kPageCallsPerSecond * seconds + 1)
+        << "admitted in " << seconds << " s";
+    EXPECT_GT(refused, 2000);
+
+    const ActivityLog& log = state->activityLog();
+    EXPECT_LE(log.bytes(), kActivityLogByteLimit);
+    // What a report sends still holds the sign-in that came before the flood.
+    const auto reported = log.newest(80);
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(),
+                            [](const ActivityEvent& r) { return r.type() == "session"; }));
 }
 
 } // namespace
