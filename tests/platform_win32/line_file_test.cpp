@@ -1,5 +1,6 @@
 #include "line_file.h"
 #include "line_file_rotation_rows.h"
+#include "missing_capability.h"
 #include "test_files.h"
 
 #include <windows.h>
@@ -129,7 +130,7 @@ TEST_P(LineFileRefusedTest, FalseAndNothingChanges) {
     target = GetParam().stage(Folder());
     if (GetParam().notRefusing) {
         if (const std::string why = GetParam().notRefusing(target); !why.empty()) {
-            GTEST_SKIP() << why;
+            MIVO_SKIP_WITHOUT_CAPABILITY(why);
         }
     }
     const auto before = Snapshot(Folder());
@@ -198,8 +199,8 @@ private:
 TEST(LineFileShortWriteTest, DiskFillingMidLineLeavesTheFileAsItWasAndTheNextLineWhole) {
     const std::wstring volume = SmallVolume();
     if (volume.empty()) {
-        GTEST_SKIP() << "no small volume to fill: MIVO_TEST_SMALL_VOLUME is not set "
-                        "(scripts/test-windows sets it when it may mount a tmpfs)";
+        MIVO_SKIP_WITHOUT_CAPABILITY("no small volume to fill: MIVO_TEST_SMALL_VOLUME is not set "
+                                     "(scripts/test-windows sets it when it may mount a tmpfs)");
     }
     const fs::path file =
         fs::path(volume) / (L"line_file_" + std::to_wstring(GetCurrentProcessId()) + L".log");
