@@ -1,4 +1,5 @@
 #include "line_file.h"
+#include "line_rotation.h"
 
 #include <cerrno>
 #include <system_error>
@@ -81,9 +82,8 @@ bool appendWholeLine(const std::filesystem::path& file, std::string_view line) {
 
 bool appendWholeLine(const RotatingLineFile& target, std::string_view line) {
     std::error_code error;
-    // One byte more for the line feed that may close a torn line.
     const std::uintmax_t size = std::filesystem::file_size(target.file, error);
-    if (!error && size > 0 && size + line.size() + 1 > target.maximumBytes) {
+    if (!error && rotatesBeforeAppending(size, line.size(), target.maximumBytes)) {
         std::filesystem::rename(target.file, target.olderGeneration, error);
     }
     return appendWholeLine(target.file, line);

@@ -3,6 +3,7 @@
 #include "folder_names.h"
 #include "executable_path.h"
 #include "folder_creation.h"
+#include "folder_security.h"
 #include "version_resource.h"
 #include "wide_text.h"
 
@@ -44,10 +45,20 @@ std::wstring ApplicationSupportFolder(const std::wstring& roamingFolder,
     if (!folder.empty() && folder.back() != L'\\') {
         folder += L'\\';
     }
-    folder += ToWide(subfolder);
+    const std::wstring levels = ToWide(subfolder);
+    const std::size_t separator = levels.find(L'\\');
+    const std::size_t firstLevelEnd =
+        separator == std::wstring::npos ? std::wstring::npos : folder.size() + separator;
+    folder += levels;
+    PrivateFolderSecurity security;
     if (folder.size() <= kMaxCreatedPathLength && !IsFolder(folder)) {
-        CreateFolderWithParents(folder);
+        CreateFolderWithParents(folder, security.Attributes());
     }
+    // Folders that were there before may have been left open to others.
+    if (firstLevelEnd != std::wstring::npos) {
+        KeepFolderPrivate(folder.substr(0, firstLevelEnd), security);
+    }
+    KeepFolderPrivate(folder, security);
     return folder;
 }
 

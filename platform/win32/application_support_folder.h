@@ -21,7 +21,9 @@ FolderNames ReadFolderNames(const std::wstring& executablePath);
 
 // The roaming folder joined with the company and product folders (or the executable's name),
 // created with its parents when it is missing and not longer than kMaxCreatedPathLength. A
-// folder that cannot be created is still handed out: writing into it then fails.
+// folder that cannot be created is still handed out: writing into it then fails. The company
+// and product folders are the user's alone (folder_security.h): made so, or narrowed when they
+// let others in.
 std::wstring ApplicationSupportFolder(const std::wstring& roamingFolder,
                                       const std::wstring& executablePath);
 

@@ -5,18 +5,6 @@
 namespace mivo::win32 {
 namespace {
 
-// C:\a\b -> \\?\C:\a\b and \\server\share\a -> \\?\UNC\server\share\a; other forms (relative,
-// already prefixed) are left alone.
-std::wstring ExtendedLengthPath(const std::wstring& path) {
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
-        return L"\\\\?\\" + path;
-    }
-    if (path.size() >= 3 && path.starts_with(L"\\\\") && path[2] != L'?' && path[2] != L'.') {
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    }
-    return path;
-}
-
 // Where the folder names start: after the drive's or the share's root.
 std::size_t FirstFolderOffset(const std::wstring& path) {
     if (path.starts_with(L"\\\\?\\UNC\\")) {
@@ -33,12 +21,22 @@ std::size_t FirstFolderOffset(const std::wstring& path) {
 
 } // namespace
 
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') {
+        return L"\\\\?\\" + path;
+    }
+    if (path.size() >= 3 && path.starts_with(L"\\\\") && path[2] != L'?' && path[2] != L'.') {
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    }
+    return path;
+}
+
 bool IsFolder(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(ExtendedLengthPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool CreateFolderWithParents(const std::wstring& path) {
+bool CreateFolderWithParents(const std::wstring& path, SECURITY_ATTRIBUTES* newFolders) {
     std::wstring full = ExtendedLengthPath(path);
     while (full.size() > 1 && full.back() == L'\\') {
         full.pop_back();
@@ -47,7 +45,7 @@ bool CreateFolderWithParents(const std::wstring& path) {
          end = full.find(L'\\', end + 1)) {
         const std::wstring level = full.substr(0, end);
         // An existing level answers ERROR_ALREADY_EXISTS; any other failure shows up below.
-        CreateDirectoryW(level.c_str(), nullptr);
+        CreateDirectoryW(level.c_str(), newFolders);
         if (end == std::wstring::npos) {
             break;
         }

@@ -1,4 +1,5 @@
 #include "line_file.h"
+#include "line_rotation.h"
 
 #include <windows.h>
 
@@ -135,9 +136,8 @@ bool appendWholeLine(const RotatingLineFile& target, std::string_view line) {
         if (!file.valid() || !sizeOf(file.get(), size))
             size = 0;
     }
-    // One byte more for the line feed that may close a torn line.
-    if (size > 0 &&
-        static_cast<std::uintmax_t>(size) + line.size() + 1 > target.maximumBytes) {
+    if (rotatesBeforeAppending(static_cast<std::uintmax_t>(size), line.size(),
+                               target.maximumBytes)) {
         MoveFileExW(target.file.c_str(), target.olderGeneration.c_str(),
                     MOVEFILE_REPLACE_EXISTING);
     }

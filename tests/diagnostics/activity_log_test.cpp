@@ -2,6 +2,7 @@
 #include "json_text.h"
 #include "log_file_appender.h"
 #include "log_file_reading.h"
+#include "missing_capability.h"
 #include "shell_state_access.h"
 
 #include <QCoroFuture>
@@ -236,7 +237,7 @@ TEST_F(ActivityLog, ReadOnlyLogFileIsLeftAlone) {
     std::ofstream(logFile(), std::ios::binary) << earlier;
     const ReadOnlyFile readOnly(logFile());
     if (!readOnly.holds()) {
-        GTEST_SKIP() << "root, and this file system has no immutable attribute";
+        MIVO_SKIP_WITHOUT_CAPABILITY("root, and this file system has no immutable attribute");
     }
     ASSERT_FALSE(std::ofstream(logFile(), std::ios::app)) << "the file must refuse this process";
 

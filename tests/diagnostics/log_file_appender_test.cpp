@@ -2,6 +2,7 @@
 #include "json_text.h"
 #include "log_file_appender.h"
 #include "log_file_reading.h"
+#include "missing_capability.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,7 +229,7 @@ TEST_P(LogFileShortWrite, LeavesTheFileAsItWasAndTheNextRecordWhole) {
     const auto fault = GetParam().stage(logsFolder());
     std::string why;
     if (!fault->ready(why))
-        GTEST_SKIP() << why;
+        MIVO_SKIP_WITHOUT_CAPABILITY(why);
     append(recordLine("before"));
     const std::string before = testing::readWholeFile(logFile());
     ASSERT_EQ(before, recordLine("before"));

@@ -1,4 +1,6 @@
 #include "line_file.h"
+#include "line_file_rotation_rows.h"
+#include "missing_capability.h"
 #include "test_files.h"
 
 #include <windows.h>
@@ -7,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,42 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::NumberedLine;
+using test::NumbersIn;
+using test::ReadWholeFile;
 
 void WriteWholeFile(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
-}
-
-// A line of exactly `bytes` bytes, line feed included, that carries its number.
-std::string NumberedLine(int n, std::size_t bytes) {
-    std::string line = "n=" + std::to_string(n) + " ";
-    return line + std::string(bytes - line.size() - 1, 'x') + "\n";
-}
-
-// The numbers of the lines in the file; -1 for a line that is not one whole numbered line.
-std::vector<int> NumbersIn(const fs::path& file, std::size_t lineBytes) {
-    std::vector<int> numbers;
-    const std::string text = ReadWholeFile(file);
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(start, end - start);
-        const int n = line.starts_with("n=") ? std::atoi(line.c_str() + 2) : -1;
-        numbers.push_back(line == NumberedLine(n, lineBytes) ? n : -1);
-        start = end;
-    }
-    return numbers;
-}
-
-std::vector<int> Range(int first, int last) {
-    std::vector<int> numbers;
-    for (int n = first; n <= last; ++n) {
-        numbers.push_back(n);
-    }
-    return numbers;
 }
 
 // Every file and folder below `folder`, with the contents of the files.
@@ -64,10 +35,6 @@ std::map<fs::path, std::optional<std::string>> Snapshot(const fs::path& folder) 
             entry.is_directory() ? std::nullopt : std::optional(ReadWholeFile(entry.path()));
     }
     return entries;
-}
-
-std::size_t EntriesIn(const fs::path& folder) {
-    return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
 }
 
 class LineFileTest : public testing::Test {
@@ -111,54 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
         AppendCase{"TornFirstByte", "{", {"a\n"}, "{\na\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct RotationCase {
-    const char* name;
-    std::uintmax_t maximumBytes;
-    std::size_t lineBytes;
-    int lines;
-    bool startsEmpty; // an empty file there before the first line
-    std::optional<std::vector<int>> older; // none: no older generation
-    std::vector<int> current;
-};
-
 class LineFileRotationTest : public LineFileTest,
-                             public testing::WithParamInterface<RotationCase> {};
+                             public testing::WithParamInterface<test::RotationRow> {};
 
-// Faults guarded against: a file growing without bound, an older generation that is never
-// replaced, a third file, a line lost in the rotation.
 TEST_P(LineFileRotationTest, GenerationsHoldTheNewestLines) {
-    const RotationCase& row = GetParam();
-    if (row.startsEmpty) {
-        WriteWholeFile(File(), "");
-    }
-    const RotatingLineFile target{File(), Older(), row.maximumBytes};
-    for (int n = 0; n < row.lines; ++n) {
-        ASSERT_TRUE(appendWholeLine(target, NumberedLine(n, row.lineBytes))) << "line " << n;
-    }
-    if (row.older) {
-        EXPECT_EQ(NumbersIn(Older(), row.lineBytes), *row.older);
-    } else {
-        EXPECT_FALSE(fs::exists(Older()));
-    }
-    EXPECT_EQ(NumbersIn(File(), row.lineBytes), row.current);
-    EXPECT_EQ(EntriesIn(Folder()), row.older ? 2u : 1u);
+    test::ExpectRotationRow(GetParam(), Folder());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, LineFileRotationTest,
-    testing::Values(
-        // Nine lines of 100 bytes fit; the tenth, with the line feed that may have to close a
-        // torn line before it, could take the file past 1000 bytes.
-        RotationCase{"FullFileBecomesTheOlderGeneration", 1000, 100, 35, false, Range(18, 26),
-                     Range(27, 34)},
-        // Ten fit when the tenth and that line feed reach the maximum exactly.
-        RotationCase{"LineReachingTheMaximumStillFits", 1001, 100, 35, false, Range(20, 29),
-                     Range(30, 34)},
-        RotationCase{"LineLongerThanTheMaximumStandsAlone", 50, 100, 3, false,
-                     std::vector<int>{1}, std::vector<int>{2}},
-        RotationCase{"EmptyFileIsNotRotated", 50, 100, 1, true, std::nullopt,
-                     std::vector<int>{0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, LineFileRotationTest, testing::ValuesIn(test::RotationRows()),
+                         test::RotationRowName);
 
 // Fault guarded against: a log viewer keeping the file open stopping the log, or the rotation.
 TEST_F(LineFileTest, ReaderKeepingTheFileOpenStopsNeitherAppendsNorTheRotation) {
@@ -202,7 +130,7 @@ TEST_P(LineFileRefusedTest, FalseAndNothingChanges) {
     target = GetParam().stage(Folder());
     if (GetParam().notRefusing) {
         if (const std::string why = GetParam().notRefusing(target); !why.empty()) {
-            GTEST_SKIP() << why;
+            MIVO_SKIP_WITHOUT_CAPABILITY(why);
         }
     }
     const auto before = Snapshot(Folder());
@@ -271,8 +199,8 @@ private:
 TEST(LineFileShortWriteTest, DiskFillingMidLineLeavesTheFileAsItWasAndTheNextLineWhole) {
     const std::wstring volume = SmallVolume();
     if (volume.empty()) {
-        GTEST_SKIP() << "no small volume to fill: MIVO_TEST_SMALL_VOLUME is not set "
-                        "(scripts/test-windows sets it when it may mount a tmpfs)";
+        MIVO_SKIP_WITHOUT_CAPABILITY("no small volume to fill: MIVO_TEST_SMALL_VOLUME is not set "
+                                     "(scripts/test-windows sets it when it may mount a tmpfs)");
     }
     const fs::path file =
         fs::path(volume) / (L"line_file_" + std::to_wstring(GetCurrentProcessId()) + L".log");

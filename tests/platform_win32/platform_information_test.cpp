@@ -1,3 +1,4 @@
+#include "missing_capability.h"
 #include "platform_information.h"
 #include "wide_text.h"
 
@@ -23,7 +24,7 @@ std::string Lower(std::string text) {
 TEST(PlatformInformationTest, HostNameIsTheMachinesName) {
     const char* expected = std::getenv("MIVO_TEST_HOST_NAME");
     if (expected == nullptr || expected[0] == 0) {
-        GTEST_SKIP() << "MIVO_TEST_HOST_NAME not set";
+        MIVO_SKIP_WITHOUT_CAPABILITY("MIVO_TEST_HOST_NAME not set (scripts/test-windows sets it)");
     }
     std::string machine = expected;
     machine = machine.substr(0, machine.find('.'));
