@@ -55,18 +55,21 @@ def attack(day, o):
             const count = answer => {
                 window.__hostile[answer && answer.ok === true ? 'ok' : 'refused']++;
             };
-            const huge = 'x'.repeat(%d << 20);
-            const calls = [];
-            for (let i = 0; i < %d; i++) {
-                calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
-                                                           {type: 'huge', n: i, v: huge})
-                           .then(count));
-            }
-            for (let i = 0; i < %d; i++) {
-                calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
-                                                           {type: 'flood', n: i}).then(count));
-            }
-            Promise.all(calls).then(() => { window.__hostile.done = true; });
+            // Built after the answer, so that DevTools is not kept waiting by the page.
+            setTimeout(() => {
+                const huge = 'x'.repeat(%d << 20);
+                const calls = [];
+                for (let i = 0; i < %d; i++) {
+                    calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
+                                                               {type: 'huge', n: i, v: huge})
+                               .then(count));
+                }
+                for (let i = 0; i < %d; i++) {
+                    calls.push(window.host_webview.callHandler('mivoCrmDesktopEvent',
+                                                               {type: 'flood', n: i}).then(count));
+                }
+                Promise.all(calls).then(() => { window.__hostile.done = true; });
+            }, 0);
             return reached;
         })()""" % (o.huge_mib, o.huge_calls, o.flood_calls))
     wait_for("every hostile call answered",
