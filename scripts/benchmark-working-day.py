@@ -14,7 +14,8 @@ The day is cut into equal segments (ten by default). Each segment does its share
   the keyboard, "Send to Admin" (xdotool), each waited for until its record is in the log;
 - the error panel shown and cleared: the stand-in server is stopped, "Refresh" shows the
   panel, the server is started again, "Try Again" loads the sign-in page (sessions live in
-  the server's memory) and the form is sent from DevTools;
+  the server's memory; the load must start well before the panel's own retry would) and the
+  form is sent from DevTools;
 and ends with a flood: a page script clicks a button and calls the page event handler in a
 loop, then waits until the last message is answered.
 After the sign-in and after every segment, once the program has been left alone for
@@ -34,6 +35,7 @@ import urllib.request
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "e2e"))
+from checks import expect_started_by_hand  # noqa: E402
 from devtools import _WebSocket  # noqa: E402
 from drive import Run, sign_in  # noqa: E402
 from harness import Failure, Harness, wait_for  # noqa: E402
@@ -352,12 +354,15 @@ class Day:
         self.h.kill_server()
         mark = self.log.mark()
         self.run.click_window(-175, 30)
-        self.log.wait("page_error with the server away", mark,
-                      lambda r: r["type"] == "page_error")
+        error = self.log.wait("page_error with the server away", mark,
+                              lambda r: r["type"] == "page_error")
         time.sleep(0.3)
         self.h.start_server()
         mark = self.log.mark()
         self.run.click_try_again()
+        started = self.log.wait("the load after 'Try Again'", mark,
+                                lambda r: r["type"] == "navigation_start")
+        expect_started_by_hand(error, started)
         self.log.wait("the sign-in page after 'Try Again'", mark,
                       lambda r: r["type"] == "navigation_done" and "/login" in r.get("url", ""))
         self.sign_in_from_devtools()

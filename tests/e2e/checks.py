@@ -1,8 +1,13 @@
 """Checks of the records a run leaves: the program's log file and the server's state file."""
 import json
 import os
+from datetime import datetime
 
 from harness import Failure
+
+# The error panel tries again by itself 5 s after it shows: a load that starts well within
+# that came from its button.
+BY_HAND_WITHIN_SECONDS = 3.0
 
 
 def expect(condition, text):
@@ -25,6 +30,21 @@ def check_log_lines(h):
             raise Failure(f"log line {number} is not JSON: {error}: {line[:200]}")
         expect(list(record)[:2] == ["type", "at"], f"log line {number} starts with {list(record)[:2]}")
     print(f"   {len(lines) - 1} log lines, each a record starting with type, at")
+
+
+def seconds_between(earlier, later):
+    """From one record to another by the times the program wrote in them."""
+    return (datetime.fromisoformat(later["at"])
+            - datetime.fromisoformat(earlier["at"])).total_seconds()
+
+
+def expect_started_by_hand(page_error, started):
+    """The load after "Try Again" came from the button, not from the panel's own countdown."""
+    after = seconds_between(page_error, started)
+    expect(0 <= after < BY_HAND_WITHIN_SECONDS,
+           f"the load after 'Try Again' started {after:.2f} s after the page error, not within "
+           f"{BY_HAND_WITHIN_SECONDS:.0f} s: the panel's own retry, not the button")
+    return after
 
 
 def field(name, value):

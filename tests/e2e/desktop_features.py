@@ -68,6 +68,13 @@ def find_and_zoom(run):
     _back_to_the_dashboard(run)
 
 
+def _never(what, condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        expect(not condition(), what)
+        time.sleep(0.1)
+
+
 def _active_is(run, window):
     return run.h.xdotool("getactivewindow", check=False).strip() == window
 
@@ -100,11 +107,14 @@ def notification_click(run):
     run.wait_record("the notifications page", start,
                     navigation("navigation_done", "/public/notifications"))
     run.click_page("#notify")
-    expect(not _demands_attention(run), "a notification in the active window asked for attention")
     bubble = wait_for("the notification's bubble", lambda: h.xdotool(
         "search", "--onlyvisible", "--class", "Dunst", check=False).split())[0]
     _wait_page(run, "/public/notifications", "the page told of the show",
                "document.getElementById('shown').textContent", "1")
+    expect(_active_is(run, run.window), "the window lost the keyboard to the notification")
+    # The wish would be on its way to the window manager by now; it gets a moment to land.
+    _never("a notification in the active window asking for attention",
+           lambda: _demands_attention(run), seconds=1.0)
     h.screenshot("08-notification")
     _minimise(run)
     info = h.run(["xwininfo", "-id", bubble])

@@ -44,10 +44,12 @@ class DevTools:
         finally:
             sock.close()
 
-    def evaluate(self, url_prefix, expression):
-        """The JSON value of `expression` in the page whose URL starts with url_prefix."""
+    def evaluate(self, url_prefix, expression, await_promise=False):
+        """The JSON value of `expression` in the page whose URL starts with url_prefix; with
+        await_promise, the value its promise settles to."""
         result = self._call(url_prefix, [("Runtime.evaluate",
-                                          {"expression": expression, "returnByValue": True})])
+                                          {"expression": expression, "returnByValue": True,
+                                           "awaitPromise": await_promise})])
         return None if result is None else result.get("result", {}).get("value")
 
     def click(self, url_prefix, x, y):

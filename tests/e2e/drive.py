@@ -18,7 +18,7 @@ import desktop_features  # noqa: E402
 import spelling  # noqa: E402
 from checks import (check_log_lines, check_log_story, check_server_records,  # noqa: E402
                     check_own_folder_only, check_token_nowhere, expect,
-                    navigation)
+                    expect_started_by_hand, navigation)
 from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
                      wait_for)
 
@@ -278,10 +278,14 @@ def scenario(run):
     time.sleep(0.5)
     h.screenshot("04-error-panel")
 
-    run.step("the CRM is back: 'Try Again' loads the page")
+    run.step("the CRM is back: 'Try Again' loads the page at once, before the panel's own retry")
     h.start_server()
     start = run.mark()
     run.click_try_again()
+    started = run.wait_record("navigation_start after 'Try Again'", start,
+                              navigation("navigation_start", "/crm/home"))
+    after = expect_started_by_hand(error, started)
+    print(f"   the load started {after:.2f} s after the page error")
     # Sessions live in the server's memory, so the restarted server asks to sign in again.
     run.wait_record("navigation_done after 'Try Again'", start,
                     navigation("navigation_done", "/login"))
@@ -308,20 +312,43 @@ def sign_in(run):
     return start
 
 
+# A click on "Save lead" and one more page record after it, awaited: the program answers the
+# page once it holds the record, and the page's calls reach it in order.
+LAST_RECORDS = """(async () => {
+    document.querySelector('#save-lead').click();
+    return await window.host_webview.callHandler('mivoCrmDesktopEvent',
+                                                 {type: 'before_the_end', signal: %s});
+})()"""
+
+
+def end_by_signal(run, number):
+    """The signal right after records the program has taken but nobody has seen on disk: it
+    exits 0, and its ending wrote them. The log file is not read between the records and the
+    signal, so that no wait for them lets the writer catch up first."""
+    h = run.h
+    name = signal.Signals(number).name
+    start = run.mark()
+    reply = run.devtools.evaluate(h.origin, LAST_RECORDS % json.dumps(name), await_promise=True)
+    expect(reply == {"ok": True}, f"the program's answer to the page's record: {reply}")
+    h.program.send_signal(number)
+    code = h.program.wait(timeout=30)
+    expect(code == 0, f"the program ended by {name} exited with code {code}")
+    kinds = [(r["type"], r.get("id") or r.get("signal")) for r in run.records_since(start)]
+    expect(("click", "save-lead") in kinds and ("before_the_end", name) in kinds
+           and kinds.index(("click", "save-lead")) < kinds.index(("before_the_end", name)),
+           f"the records made right before {name} are not in the log, in order: {kinds}")
+
+
 def ended_by_the_desktop(run):
     h = run.h
-    run.step("a logout ends the program (SIGTERM) right after a sign-in: it exits 0, and the "
-             "next start is still signed in with the last records in the log")
+    run.step("a logout ends the program (SIGTERM) right after a sign-in and a click: it exits 0 "
+             "with the click in the log, and the next start is still signed in")
     run.window = None
     start = run.mark()
     h.start_program(run.devtools_port)
     run.wait_record("the sign-in page", start, navigation("navigation_done", "/login"))
-    signed_in = sign_in(run)
-    h.program.send_signal(signal.SIGTERM)
-    code = h.program.wait(timeout=30)
-    expect(code == 0, f"the program ended by SIGTERM exited with code {code}")
-    kinds = [r["type"] for r in run.records_since(signed_in)]
-    expect("navigation_done" in kinds, f"the sign-in's records are not in the log: {kinds}")
+    sign_in(run)
+    end_by_signal(run, signal.SIGTERM)
 
     run.step("the next morning: still signed in; Ctrl+C in its terminal (SIGINT) ends it too")
     run.window = None
@@ -329,9 +356,7 @@ def ended_by_the_desktop(run):
     h.start_program(run.devtools_port)
     run.wait_record("the dashboard without signing in again", start,
                     navigation("navigation_done", "/crm/home"))
-    h.program.send_signal(signal.SIGINT)
-    code = h.program.wait(timeout=30)
-    expect(code == 0, f"the program ended by SIGINT exited with code {code}")
+    end_by_signal(run, signal.SIGINT)
 
 
 def _exited(h):

@@ -25,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from checks import expect, navigation  # noqa: E402
 from devtools import DevTools  # noqa: E402
-from drive import HEADER_HEIGHT, Run, free_port, sign_in  # noqa: E402
+from drive import HEADER_HEIGHT, Run, end_by_signal, free_port, sign_in  # noqa: E402
 from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
                      wait_for)
 
@@ -150,10 +150,8 @@ def scenario(run, proxy_log, program):
     print(f"   {len(tunnels)} tunnels through the proxy, "
           f"{sum(r['answer'] == 407 for r in tunnels)} of them asked for the login")
 
-    run.step("closing the window ends the program with 0")
-    h.program.send_signal(signal.SIGTERM)
-    code = h.program.wait(timeout=30)
-    expect(code == 0, f"the program exited with code {code}")
+    run.step("a logout right after a click ends the program with 0, the click in the log")
+    end_by_signal(run, signal.SIGTERM)
 
 
 def check_login_nowhere(h):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """MivoCRM in a Wayland session: a headless weston and no X server, against the stand-in CRM
 server. The part of the X run that does not need the X window manager: start and load, sign
-in, a second start hands over, the desktop's SIGTERM ends it with 0, and no OpenGL is mapped
-while Chromium's GPU is off.
+in, a second start hands over, the desktop's SIGTERM ends it with 0 and its last records
+written, and no OpenGL is mapped while Chromium's GPU is off.
 
 Usage: wayland.py BUILD_DIR. Exit code 0 when every check passed.
 """
@@ -15,7 +15,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from checks import check_log_lines, expect, navigation  # noqa: E402
 from devtools import DevTools  # noqa: E402
-from drive import PORT, TOKEN, USER, Run, free_port, opengl_drivers  # noqa: E402
+from drive import (PORT, TOKEN, USER, Run, end_by_signal, free_port,  # noqa: E402
+                   opengl_drivers)
 from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
                      wait_for)
 
@@ -85,10 +86,9 @@ def scenario(run):
     expect(not any(r["type"] == "navigation_start" for r in run.records_since(start)),
            "the second start loaded a page of its own")
 
-    run.step("a logout ends the program (SIGTERM): it exits 0")
-    h.program.send_signal(signal.SIGTERM)
-    code = h.program.wait(timeout=30)
-    expect(code == 0, f"the program ended by SIGTERM exited with code {code}")
+    run.step("a logout ends the program (SIGTERM) right after a click: it exits 0 with the "
+             "click in the log")
+    end_by_signal(run, signal.SIGTERM)
 
 
 def main():
