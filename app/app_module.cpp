@@ -6,6 +6,7 @@
 #include "module_facilities.h"
 #include "qt_window_manager.h"
 #include "web_engine_start.h"
+#include "window_memory.h"
 #include "window_setup.h"
 
 #include <QPointer>
@@ -69,7 +70,10 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     // Started after the root, whose web view has sent the page request by now: Qt's window
     // answers at once, so started first the setup would run whole before the request.
     // Not awaited: the first frames are drawn while the window is being set up.
-    runWindowSetup(*windowManager);
+    runWindowSetup(*windowManager, storedWindowState(storage, root->state()));
+    if (storage) {
+        keepWindowStateAtClose(*context.window, *windowManager, *storage);
+    }
 }
 
 } // namespace

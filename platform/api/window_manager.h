@@ -24,6 +24,7 @@ public:
     virtual QCoro::Task<> setFullScreen(bool fullScreen) = 0;
     virtual QCoro::Task<bool> isMaximized() = 0;
     virtual QCoro::Task<> unmaximize() = 0;
+    virtual QCoro::Task<> maximize() = 0;
     virtual QCoro::Task<bool> isMinimized() = 0;
     virtual QCoro::Task<> restore() = 0;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mivo {
@@ -65,10 +66,21 @@ struct Display {
     LogicalSize size;
     std::optional<LogicalPoint> visiblePosition;
     std::optional<LogicalSize> visibleSize;
+    // What the system calls it ("HDMI-1"); empty when it gives no name.
+    std::string name;
     bool operator==(const Display&) const = default;
 };
 
 Display displayOf(const LogicalDisplay& display);
+
+// Where the window was when it closed: the display it was on, its rectangle (frame included;
+// when maximised, the one it goes back to) and whether it was maximised.
+struct WindowState {
+    std::string screen;
+    LogicalRect geometry;
+    bool maximized = false;
+    bool operator==(const WindowState&) const = default;
+};
 
 // The logical plane: every display keeps its physical top-left corner and is scaled from there
 // by its own factor. Displays of different scale then never overlap in it (factors are at

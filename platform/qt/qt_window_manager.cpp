@@ -38,6 +38,7 @@ Display describe(const QScreen& screen) {
         .size = logicalSize(screen.geometry().size()),
         .visiblePosition = logicalPoint(visible.topLeft()),
         .visibleSize = logicalSize(visible.size()),
+        .name = screen.name().toStdString(),
     };
 }
 
@@ -88,6 +89,11 @@ QCoro::Task<bool> QtWindowManager::isMaximized() {
 
 QCoro::Task<> QtWindowManager::unmaximize() {
     clearState(Qt::WindowMaximized);
+    co_return;
+}
+
+QCoro::Task<> QtWindowManager::maximize() {
+    window().setWindowState(window().windowState() | Qt::WindowMaximized);
     co_return;
 }
 
@@ -197,6 +203,21 @@ QCoro::Task<std::optional<LogicalPoint>> QtWindowManager::cursorScreenPoint() {
         co_return std::nullopt;
     }
     co_return logicalPoint(QCursor::pos());
+}
+
+std::optional<WindowState> QtWindowManager::currentWindowState() const {
+    const QWidget& target = window();
+    const QScreen* screen = target.screen();
+    if (!screen) {
+        return std::nullopt;
+    }
+    const bool maximized = target.isMaximized();
+    // A maximised window's own geometry is the screen's; the one it goes back to is kept.
+    const QRect inside = maximized ? target.normalGeometry() : target.geometry();
+    const QRect outer = inside.marginsAdded(frame());
+    return WindowState{screen->name().toStdString(),
+                       {logicalPoint(outer.topLeft()), logicalSize(outer.size())},
+                       maximized};
 }
 
 } // namespace mivo

@@ -21,6 +21,7 @@ public:
     QCoro::Task<> setFullScreen(bool fullScreen) override;
     QCoro::Task<bool> isMaximized() override;
     QCoro::Task<> unmaximize() override;
+    QCoro::Task<> maximize() override;
     QCoro::Task<bool> isMinimized() override;
     QCoro::Task<> restore() override;
 
@@ -36,6 +37,10 @@ public:
     QCoro::Task<std::optional<Display>> primaryDisplay() override;
     QCoro::Task<std::vector<Display>> allDisplays() override;
     QCoro::Task<std::optional<LogicalPoint>> cursorScreenPoint() override;
+
+    // Where the window is now, for a later start to put it back: at once, as the window's
+    // close cannot wait. Nothing when it is on no screen.
+    std::optional<WindowState> currentWindowState() const;
 
     // At once, for a later start's hand-over: a minimised window restored, shown and made the
     // active one.

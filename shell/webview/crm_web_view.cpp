@@ -91,7 +91,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& eng
     }
     installProfileFeatures(std::move(services.notifications));
     makePage(std::move(services.proxyLogins));
-    installViewFeatures();
+    installViewFeatures(engine.storageFolder());
 
     state.handleWebViewCreated(this);
     load(state.takeStartPage());
@@ -116,10 +116,10 @@ void CrmWebView::makePage(std::shared_ptr<ProxyLogins> proxyLogins) {
     setPage(m_page);
 }
 
-void CrmWebView::installViewFeatures() {
+void CrmWebView::installViewFeatures(const std::optional<std::filesystem::path>& storageFolder) {
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installPrintHandler(*this);
-    new PageShortcuts(*this, m_state);
+    new PageShortcuts(*this, m_state, storageFolder);
 }
 
 void CrmWebView::contextMenuEvent(QContextMenuEvent* event) {

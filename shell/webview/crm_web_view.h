@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWebEngineView>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -57,7 +58,8 @@ private:
     // The page with its proxy login, the host bridge and the app badge's script.
     void makePage(std::shared_ptr<ProxyLogins> proxyLogins);
     // The context menu, printing and the shortcuts.
-    void installViewFeatures();
+    // `storageFolder`: the program's own folder, where the zoom level is kept, if any.
+    void installViewFeatures(const std::optional<std::filesystem::path>& storageFolder);
     void addToPersonalDictionary(const QString& word);
 
     DesktopCrmShellState& m_state;

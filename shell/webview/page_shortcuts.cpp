@@ -5,6 +5,7 @@
 #include "find_bar.h"
 #include "print_handler.h"
 #include "zoom_indicator.h"
+#include "zoom_memory.h"
 #include "zoom_steps.h"
 
 #include <QApplication>
@@ -22,10 +23,17 @@ constexpr int kWheelNotch = 120;
 
 } // namespace
 
-PageShortcuts::PageShortcuts(QWebEngineView& view, DesktopCrmShellState& state)
-    : QObject(&view), m_view(view) {
+PageShortcuts::PageShortcuts(QWebEngineView& view, DesktopCrmShellState& state,
+                             std::optional<std::filesystem::path> zoomFolder)
+    : QObject(&view), m_view(view), m_zoomFolder(std::move(zoomFolder)) {
     m_findBar = new FindBar(view, *view.page());
     m_zoomIndicator = new ZoomIndicator(view);
+    // Before the first page: the page takes it as its level for every page it loads.
+    if (m_zoomFolder) {
+        if (const std::optional<double> kept = readZoom(*m_zoomFolder)) {
+            view.page()->setZoomFactor(*kept);
+        }
+    }
 
     const auto refresh = [state = &state] { state->reload(); };
     addShortcut(QKeySequence(Qt::Key_F5), refresh);
@@ -98,9 +106,13 @@ void PageShortcuts::resetZoom() {
 }
 
 void PageShortcuts::setZoom(double factor) {
-    // The page keeps its factor across navigations for the rest of the run.
+    // The page keeps its factor across navigations for the rest of the run; the file keeps it
+    // for the runs after.
     m_view.page()->setZoomFactor(factor);
     m_zoomIndicator->showPercent(zoomPercent(factor));
+    if (m_zoomFolder) {
+        writeZoom(*m_zoomFolder, factor);
+    }
 }
 
 void PageShortcuts::watchMouse(QObject* widget) {

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <filesystem>
+#include <optional>
+
 class QWebEngineView;
 
 namespace mivo {
@@ -14,11 +17,13 @@ class ZoomIndicator;
 // without the cache Ctrl+Shift+R, Shift+F5), history (Alt+Left, Alt+Right, the mouse's back
 // and forward buttons), zoom (Ctrl+Plus, Ctrl+Minus, Ctrl+0, Ctrl+wheel), print (Ctrl+P) and
 // find (Ctrl+F), wherever the keyboard is on the screen. Other keys, also those typed into the
-// page's own fields, go to the page.
+// page's own fields, go to the page. With a folder to keep it in, the zoom level the user
+// chooses is kept there and is the page's level from the next start on.
 class PageShortcuts : public QObject {
     Q_OBJECT
 public:
-    PageShortcuts(QWebEngineView& view, DesktopCrmShellState& state);
+    PageShortcuts(QWebEngineView& view, DesktopCrmShellState& state,
+                  std::optional<std::filesystem::path> zoomFolder = std::nullopt);
 
     FindBar& findBar() const { return *m_findBar; }
 
@@ -38,6 +43,7 @@ private:
     void watchMouse(QObject* widget);
 
     QWebEngineView& m_view;
+    std::optional<std::filesystem::path> m_zoomFolder;
     FindBar* m_findBar;
     ZoomIndicator* m_zoomIndicator;
     // Ctrl+wheel turns not yet worth a whole step, as touchpads send them.

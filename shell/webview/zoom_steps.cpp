@@ -27,6 +27,14 @@ double zoomOutFrom(double factor) {
     return kZoomSteps[0];
 }
 
+std::optional<double> zoomStep(double factor) {
+    for (const double step : kZoomSteps) {
+        if (std::abs(step - factor) <= kSameStep)
+            return step;
+    }
+    return std::nullopt;
+}
+
 int zoomPercent(double factor) {
     return static_cast<int>(std::lround(factor * 100));
 }

@@ -32,4 +32,11 @@ LogicalRect fittedWindowRect(LogicalSize window, const ScreenLayout& layout);
 // The minimum size, yielding to a work area smaller than it.
 LogicalSize fittedMinimumSize(LogicalSize minimum, const ScreenLayout& layout);
 
+// Where a window left as `stored` goes back to, among the displays there are now: its
+// rectangle where it still lies inside the work area of its display; else, on that display,
+// its size fitted and centred as above. Nothing when its display is gone: the first start's
+// placement then applies.
+std::optional<LogicalRect> restoredWindowRect(const WindowState& stored,
+                                              const std::vector<Display>& displays);
+
 } // namespace mivo

@@ -35,6 +35,20 @@ QCoro::Task<> centreWindow(WindowManager& windowManager) {
     co_await windowManager.setPosition(fitted.topLeft);
 }
 
+QCoro::Task<bool> placeWindow(WindowManager& windowManager,
+                              const std::optional<WindowState>& stored) {
+    if (stored) {
+        const std::vector<Display> displays = co_await windowManager.allDisplays();
+        if (const std::optional<LogicalRect> restored = restoredWindowRect(*stored, displays)) {
+            co_await windowManager.setSize(restored->size);
+            co_await windowManager.setPosition(restored->topLeft);
+            co_return true;
+        }
+    }
+    co_await centreWindow(windowManager);
+    co_return false;
+}
+
 QCoro::Task<> setFittedMinimumSize(WindowManager& windowManager) {
     const ScreenLayout layout = co_await screenLayout(windowManager);
     co_await windowManager.setMinimumSize(fittedMinimumSize(setup::kMinimumSize, layout));
@@ -56,7 +70,9 @@ QCoro::Task<bool> isWanted(WindowManager& windowManager, setup::Check check) {
     co_return false;
 }
 
-QCoro::Task<> perform(WindowManager& windowManager, setup::Action action) {
+// `restored` tells whether the placement put the window back at its stored place.
+QCoro::Task<> perform(WindowManager& windowManager, setup::Action action,
+                      const std::optional<WindowState>& stored, bool& restored) {
     switch (action) {
     case setup::Action::WaitUntilReadyToShow:
         co_await windowManager.waitUntilReadyToShow();
@@ -74,7 +90,7 @@ QCoro::Task<> perform(WindowManager& windowManager, setup::Action action) {
         co_await windowManager.setSize(setup::kStartSize);
         co_return;
     case setup::Action::Centre:
-        co_await centreWindow(windowManager);
+        restored = co_await placeWindow(windowManager, stored);
         co_return;
     case setup::Action::SetMinimumSize:
         co_await setFittedMinimumSize(windowManager);
@@ -93,13 +109,19 @@ QCoro::Task<> perform(WindowManager& windowManager, setup::Action action) {
 
 } // namespace
 
-QCoro::Task<> runWindowSetup(WindowManager& windowManager) {
+QCoro::Task<> runWindowSetup(WindowManager& windowManager, std::optional<WindowState> stored) {
+    bool restored = false;
     for (const setup::Step& step : setup::kSteps) {
         // Held in a local: GCC 12 miscompiles a co_await inside an if condition.
         const bool wanted = co_await isWanted(windowManager, step.check);
         if (wanted) {
-            co_await perform(windowManager, step.action);
+            co_await perform(windowManager, step.action, stored, restored);
         }
+    }
+    // Last, from the normal rectangle just set, which the window goes back to when the user
+    // unmaximises it.
+    if (restored && stored->maximized) {
+        co_await windowManager.maximize();
     }
 }
 

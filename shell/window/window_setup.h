@@ -9,7 +9,14 @@ namespace mivo {
 // setup::kSteps in their order. Each step waits for the one before; the first one that throws
 // ends the setup there (nothing later, showing included, happens) and its exception leaves
 // this task. Safe to start without awaiting it, as long as the window manager outlives it.
-QCoro::Task<> runWindowSetup(WindowManager& windowManager);
+// With the state the window was left in at an earlier run, the window goes back there
+// (maximised again if it was) where its display is still there, in place of being centred.
+QCoro::Task<> runWindowSetup(WindowManager& windowManager,
+                             std::optional<WindowState> stored = std::nullopt);
+
+// The window back at its stored place (true), else centred as below.
+QCoro::Task<bool> placeWindow(WindowManager& windowManager,
+                              const std::optional<WindowState>& stored);
 
 // Moves the window to the centre of the work area of the display under the pointer, shrunk to
 // that area where it is larger. Throws FacilityError when the screen information is incomplete.

@@ -50,6 +50,10 @@ public:
         co_await call("unmaximize");
         maximized = false;
     }
+    QCoro::Task<> maximize() override {
+        co_await call("maximize");
+        maximized = true;
+    }
     QCoro::Task<bool> isMinimized() override {
         co_await call("isMinimized");
         if (!minimizedAnswers.empty()) {

@@ -127,6 +127,61 @@ INSTANTIATE_TEST_SUITE_P(
                      "setPosition(43,0)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The setup at a later start, from the state the window was left in; the placement's calls.
+struct FromStoredState {
+    const char* name;
+    std::optional<WindowState> stored;
+    Calls changes;
+};
+
+class WindowSetupFromAStoredState : public ::testing::TestWithParam<FromStoredState> {};
+
+TEST_P(WindowSetupFromAStoredState, PutsTheWindowBackOrPlacesItAsAtTheFirstStart) {
+    FakeWindowManager window;
+    Display office{{1920, 1080}, LogicalPoint{0, 0}, LogicalSize{1920, 1040}, "DP-1"};
+    window.primary = office;
+    window.displays = {office};
+    window.titleBarOnShow = 30;
+    testing::waitFor(runWindowSetup(window, GetParam().stored));
+    Calls changes;
+    std::copy_if(window.calls.begin(), window.calls.end(), std::back_inserter(changes),
+                 [](const std::string& call) {
+                     return call.starts_with("setSize") || call.starts_with("setPosition") ||
+                            call == "show" || call == "maximize";
+                 });
+    EXPECT_EQ(changes, GetParam().changes);
+    EXPECT_EQ(window.maximized, GetParam().stored && GetParam().stored->maximized &&
+                                    GetParam().changes.back() == "maximize");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, WindowSetupFromAStoredState,
+    ::testing::Values(
+        // Both passes put it back: the second one with the title bar the window manager added.
+        FromStoredState{"LeftInsideItsScreen",
+                        WindowState{"DP-1", {{100, 50}, {1200, 900}}, false},
+                        {"setSize(1280x820)", "setSize(1200x900)", "setPosition(100,50)", "show",
+                         "setSize(1200x900)", "setPosition(100,50)"}},
+        FromStoredState{"LeftMaximised",
+                        WindowState{"DP-1", {{100, 50}, {1200, 900}}, true},
+                        {"setSize(1280x820)", "setSize(1200x900)", "setPosition(100,50)", "show",
+                         "setSize(1200x900)", "setPosition(100,50)", "maximize"}},
+        FromStoredState{"NoLongerFitting",
+                        WindowState{"DP-1", {{100, 300}, {1200, 800}}, false},
+                        {"setSize(1280x820)", "setSize(1200x800)", "setPosition(360,120)", "show",
+                         "setSize(1200x800)", "setPosition(360,120)"}},
+        // Its screen is gone: placed as at the first start, and not maximised.
+        FromStoredState{"OnAScreenThatIsGone",
+                        WindowState{"HDMI-1", {{2000, 100}, {1600, 1000}}, true},
+                        {"setSize(1280x820)", "setPosition(320,110)", "show",
+                         "setPosition(320,95)"}},
+        // No file, or an unreadable one: the first start's placement.
+        FromStoredState{"NoState",
+                        std::nullopt,
+                        {"setSize(1280x820)", "setPosition(320,110)", "show",
+                         "setPosition(320,95)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WindowSetup, RestoresAWindowMinimisedWhileTheSetupRanBeforeShowingIt) {
     FakeWindowManager window;
     window.minimizedAnswers = {false, true};
