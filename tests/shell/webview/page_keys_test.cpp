@@ -4,6 +4,7 @@
 #include "desktop_crm_shell.h"
 #include "find_bar.h"
 #include "zoom_indicator.h"
+#include "zoom_memory.h"
 #include "zoom_steps.h"
 
 #include <QAbstractButton>
@@ -195,6 +196,50 @@ TEST(ZoomSteps, FollowChromiumsLevelsAndStopAtTheEnds) {
     EXPECT_EQ(zoomPercent(1.0 / 3), 33);
     EXPECT_EQ(zoomPercent(2.0 / 3), 67);
     EXPECT_EQ(zoomPercent(1.25), 125);
+}
+
+TEST(ZoomMemory, KeepsOnlyChromiumsSteps) {
+    struct Row {
+        const char* text;
+        std::optional<double> kept;
+    };
+    const Row rows[] = {
+        {R"({"version":1,"factor":1.25})", 1.25},
+        // The engine's rounding of a third is still the step.
+        {R"({"version":1,"factor":0.3333})", 1.0 / 3},
+        {R"({"version":1,"factor":5})", 5.0},
+        {R"({"version":1,"factor":0.25})", 0.25},
+        // Damaged or not a step: ignored, the page keeps its own level.
+        {R"({"version":1,"factor":1.2})", std::nullopt},
+        {R"({"version":1,"factor":6})", std::nullopt},
+        {R"({"version":1,"factor":0})", std::nullopt},
+        {R"({"version":1,"factor":-1.25})", std::nullopt},
+        {R"({"version":1,"factor":"1.25"})", std::nullopt},
+        {R"({"version":2,"factor":1.25})", std::nullopt},
+        {R"({"factor":1.25})", std::nullopt},
+        {R"({"version":1,"factor":1.2)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(parseZoom(row.text), row.kept);
+    }
+    for (const double step : kZoomSteps) {
+        EXPECT_EQ(parseZoom(zoomText(step)), step);
+    }
+}
+
+TEST(ZoomMemory, WrittenForTheUserAloneAndReadAtTheNextStart) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const std::filesystem::path folder = std::filesystem::path(root.path().toStdString()) / "Mivo";
+    EXPECT_EQ(readZoom(folder), std::nullopt);
+    ASSERT_TRUE(writeZoom(folder, 1.5));
+    EXPECT_EQ(readZoom(folder), 1.5);
+    EXPECT_EQ(QFile::permissions(QString::fromStdString((folder / kZoomFileName).string())) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                   QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(PageKeys, CtrlPlusMinusAndZeroZoomInStepsAndShowTheLevel) {
