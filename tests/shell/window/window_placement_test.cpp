@@ -160,6 +160,10 @@ struct RestoreCase {
     std::optional<LogicalRect> window;
 };
 
+void PrintTo(const RestoreCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class WindowRestore : public ::testing::TestWithParam<RestoreCase> {};
 
 TEST_P(WindowRestore, PutsTheWindowBackWhereItWasLeftWhenThatStillFits) {
@@ -236,6 +240,10 @@ struct UnreadableText {
     const char* text;
 };
 
+void PrintTo(const UnreadableText& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class UnreadableWindowState : public ::testing::TestWithParam<UnreadableText> {};
 
 TEST_P(UnreadableWindowState, IsNoState) {
@@ -269,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableText{"ScreenAsNumber",
                        "{\"version\":1,\"screen\":7,\"x\":1,\"y\":1,\"width\":8,"
                        "\"height\":6,\"maximized\":false}"},
-        UnreadableText{"NumberTooLarge",
+        UnreadableText{"WidthOutOfRange",
                        MIVO_STATE("1", "\"width\":1e400,\"height\":600,\"maximized\":false")}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -134,6 +134,10 @@ struct FromStoredState {
     Calls changes;
 };
 
+void PrintTo(const FromStoredState& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class WindowSetupFromAStoredState : public ::testing::TestWithParam<FromStoredState> {};
 
 TEST_P(WindowSetupFromAStoredState, PutsTheWindowBackOrPlacesItAsAtTheFirstStart) {

@@ -65,6 +65,10 @@ struct BadFile {
     std::string content;
 };
 
+void PrintTo(const BadFile& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class UnreadableWindowStateFile : public WindowStateFile,
                                   public ::testing::WithParamInterface<BadFile> {};
 
