@@ -32,14 +32,12 @@ public:
     // Returns once the window is on screen (at most ten seconds later), framed by then.
     QCoro::Task<> show() override;
     QCoro::Task<> focus() override;
+    // Done by the time the call returns.
+    QCoro::Task<> bringForward() override;
 
     QCoro::Task<std::optional<Display>> primaryDisplay() override;
     QCoro::Task<std::vector<Display>> allDisplays() override;
     QCoro::Task<std::optional<LogicalPoint>> cursorScreenPoint() override;
-
-    // At once, for a later start's hand-over: a minimised window restored, shown and made the
-    // active one.
-    void bringForward();
 
 private:
     void showActive();
