@@ -29,8 +29,8 @@ std::optional<QString>& linkBeforeRoot() {
     return link;
 }
 
-std::unique_ptr<QtWindowManager>& moduleWindowManager() {
-    static std::unique_ptr<QtWindowManager> windowManager;
+std::shared_ptr<QtWindowManager>& moduleWindowManager() {
+    static std::shared_ptr<QtWindowManager> windowManager;
     return windowManager;
 }
 
@@ -39,7 +39,7 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
         linkBeforeRoot() = QString::fromUtf8(context.startLink);
     }
     auto& windowManager = moduleWindowManager();
-    windowManager = std::make_unique<QtWindowManager>(context.window);
+    windowManager = std::make_shared<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
 
     std::optional<std::filesystem::path> storage;
@@ -50,14 +50,15 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     const PreparedWebEngine engine = prepareWebEngine(storage);
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
-        [engine](DesktopCrmShellState& state) -> QWidget* {
+        [engine, windowManager = windowManager](DesktopCrmShellState& state) -> QWidget* {
             // Before the view: its first page is then the link's, not the login page.
             if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
                 state.openLink(*link);
             }
             const Facilities& facilities = moduleFacilities();
             return new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
-                                  {facilities.proxyLogins, facilities.desktopNotifications});
+                                  {facilities.proxyLogins, facilities.desktopNotifications,
+                                   windowManager});
         },
         context.view);
     auto* layout = new QVBoxLayout(context.view);

@@ -4,6 +4,7 @@
 Usage: benchmark-working-day.py BUILD_DIR [--scale F] [--loads N] [--clicks N] [--reports N]
                                 [--error-panels N] [--flood-messages N] [--flood-clicks N]
                                 [--flood-pad N] [--segments N] [--settle SECONDS]
+                                [--no-collect-garbage] [--json FILE] [--wrap COMMAND]
 
 The day is cut into equal segments (ten by default). Each segment does its share of:
 - page loads: the page goes to the other of /crm/home and /crm/leads (DevTools sets
@@ -18,8 +19,10 @@ The day is cut into equal segments (ten by default). Each segment does its share
   form is sent from DevTools;
 and ends with a flood: a page script clicks a button and calls the page event handler in a
 loop, then waits until the last message is answered.
-After the sign-in and after every segment, once the program has been left alone for
---settle seconds, it reads PSS (/proc/<pid>/smaps_rollup) of the program and of every process
+After the sign-in and after every segment, the page's script garbage is collected (DevTools
+HeapProfiler.collectGarbage, which the program itself never does; --no-collect-garbage leaves
+it out, as the program runs) and, once the program has been left alone for --settle seconds,
+it reads PSS (/proc/<pid>/smaps_rollup) of the program and of every process
 it started (the web engine's), open descriptors and threads.
 """
 import argparse
@@ -560,7 +563,9 @@ def main():
             return 1
     print(f"a working day: {o.loads} page loads, {o.clicks} clicks, {o.reports} issue reports, "
           f"{o.error_panels} error panels, a flood of {o.flood_clicks} clicks and "
-          f"{o.flood_messages} messages, in {o.segments} segments", flush=True)
+          f"{o.flood_messages} messages, in {o.segments} segments, the page's garbage "
+          f"{'collected' if o.collect_garbage else 'not collected'} before every row",
+          flush=True)
     work = tempfile.mkdtemp(prefix="mivo-bench-day-")
     h = Harness(os.path.abspath(o.build_dir), work, TOKEN, PORT)
     rows = []

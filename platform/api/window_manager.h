@@ -38,6 +38,9 @@ public:
     // Shows the window as the active one, not in the background.
     virtual QCoro::Task<> show() = 0;
     virtual QCoro::Task<> focus() = 0;
+    // The one way the window is brought forward (a later start's hand-over, a click on a
+    // notification): a minimised window restored, shown and made the active one.
+    virtual QCoro::Task<> bringForward() = 0;
 
     // Screen information; nothing when the platform cannot tell.
     virtual QCoro::Task<std::optional<Display>> primaryDisplay() = 0;

@@ -153,9 +153,10 @@ void QtWindowManager::showActive() {
     target.activateWindow();
 }
 
-void QtWindowManager::bringForward() {
+QCoro::Task<> QtWindowManager::bringForward() {
     clearState(Qt::WindowMinimized);
     showActive();
+    co_return;
 }
 
 QCoro::Task<> QtWindowManager::show() {

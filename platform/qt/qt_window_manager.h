@@ -33,6 +33,8 @@ public:
     // Returns once the window is on screen (at most ten seconds later), framed by then.
     QCoro::Task<> show() override;
     QCoro::Task<> focus() override;
+    // Done by the time the call returns.
+    QCoro::Task<> bringForward() override;
 
     QCoro::Task<std::optional<Display>> primaryDisplay() override;
     QCoro::Task<std::vector<Display>> allDisplays() override;
@@ -41,10 +43,6 @@ public:
     // Where the window is now, for a later start to put it back: at once, as the window's
     // close cannot wait. Nothing when it is on no screen.
     std::optional<WindowState> currentWindowState() const;
-
-    // At once, for a later start's hand-over: a minimised window restored, shown and made the
-    // active one.
-    void bringForward();
 
 private:
     void showActive();

@@ -20,6 +20,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoroSignal>
+#include <QPointer>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -33,6 +34,18 @@ QString webViewUserAgent(const std::optional<AppVersionInfo>& packageInfo) {
            (packageInfo ? QString::fromStdString(packageInfo->version) : QStringLiteral("1.0"));
 }
 
+namespace {
+
+// Carries one script evaluation's answer from the engine's callback to the waiting step.
+class ScriptWaiter : public QObject {
+    Q_OBJECT
+public:
+    std::optional<QVariant> answer;
+Q_SIGNALS:
+    void finished();
+};
+
+// A JavaScript completion value as JSON; whole numbers become integers.
 nlohmann::ordered_json jsonFromScriptValue(const QVariant& value) {
     using Json = nlohmann::ordered_json;
     switch (value.typeId()) {
@@ -68,8 +81,6 @@ nlohmann::ordered_json jsonFromScriptValue(const QVariant& value) {
     }
 }
 
-namespace {
-
 void installAppBadgeScript(QWebEnginePage& page) {
     QWebEngineScript script;
     script.setName(QStringLiteral("mivo-app-badge"));
@@ -89,7 +100,7 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& eng
     if (engine.storageFolder()) {
         m_profileStoragePath = m_profile->persistentStoragePath();
     }
-    installProfileFeatures(std::move(services.notifications));
+    installProfileFeatures(std::move(services.notifications), std::move(services.windowManager));
     makePage(std::move(services.proxyLogins));
     installViewFeatures(engine.storageFolder());
 
@@ -97,8 +108,10 @@ CrmWebView::CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& eng
     load(state.takeStartPage());
 }
 
-void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications) {
-    new NotificationPresenter(*m_profile, *this, std::move(notifications));
+void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications,
+                                        std::shared_ptr<WindowManager> windowManager) {
+    new NotificationPresenter(*m_profile, *this, std::move(notifications),
+                              std::move(windowManager));
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
     installDownloadMessages(*m_profile, m_state);
     installDownloadHandler(*m_profile, this);
@@ -201,3 +214,5 @@ QUrl CrmWebView::currentPageUrl() const {
 }
 
 } // namespace mivo
+
+#include "crm_web_view.moc"

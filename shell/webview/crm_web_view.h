@@ -5,8 +5,8 @@
 #include "desktop_notifications.h"
 #include "proxy_login.h"
 #include "web_view_handle.h"
+#include "window_manager.h"
 
-#include <QPointer>
 #include <QWebEngineView>
 
 #include <filesystem>
@@ -22,12 +22,15 @@ class DesktopCrmShellState;
 class HostBridge;
 class PreparedWebEngine;
 
-// What the view takes from the platform; either may be missing.
+// What the view takes from the platform; any of it may be missing.
 struct WebViewServices {
     // Answers a proxy's login requests; without it they are cancelled.
     std::shared_ptr<ProxyLogins> proxyLogins;
     // Shows the CRM's page notifications on the desktop; without it none show.
     std::shared_ptr<DesktopNotifications> notifications;
+    // The window the view is in, brought forward by a click on a notification; without it the
+    // window stays where it is.
+    std::shared_ptr<WindowManager> windowManager;
 };
 
 // The one embedded browser of the shell, and the handle the controller drives it through.
@@ -54,7 +57,8 @@ protected:
 
 private:
     // The profile's page notifications and downloads.
-    void installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications);
+    void installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications,
+                                std::shared_ptr<WindowManager> windowManager);
     // The page with its proxy login, the host bridge and the app badge's script.
     void makePage(std::shared_ptr<ProxyLogins> proxyLogins);
     // The context menu, printing and the shortcuts.
@@ -70,19 +74,7 @@ private:
     HostBridge* m_bridge = nullptr;
 };
 
-// Carries one script evaluation's answer from the engine's callback to the waiting step.
-class ScriptWaiter : public QObject {
-    Q_OBJECT
-public:
-    std::optional<QVariant> answer;
-Q_SIGNALS:
-    void finished();
-};
-
 // The user-agent string: the product and the version known when the view is created.
 QString webViewUserAgent(const std::optional<AppVersionInfo>& packageInfo);
-
-// A JavaScript completion value as JSON; whole numbers become integers.
-nlohmann::ordered_json jsonFromScriptValue(const QVariant& value);
 
 } // namespace mivo

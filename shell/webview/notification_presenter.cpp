@@ -1,6 +1,7 @@
 #include "notification_presenter.h"
 
 #include "crm_settings.h"
+#include "facilities.h"
 
 #include <QApplication>
 #include <QWebEngineNotification>
@@ -10,10 +11,25 @@
 #include <algorithm>
 
 namespace mivo {
+namespace {
+
+// Not awaited: the page's click does not wait for the window. The task holds the window
+// manager, so it outlives the presenter if need be.
+QCoro::Task<> bringWindowForward(std::shared_ptr<WindowManager> windowManager) {
+    try {
+        co_await windowManager->bringForward();
+    } catch (const FacilityError&) {
+        // The window is gone: nothing to bring forward.
+    }
+}
+
+} // namespace
 
 NotificationPresenter::NotificationPresenter(QWebEngineProfile& profile, QWidget& window,
-                                             std::shared_ptr<DesktopNotifications> desktop)
-    : QObject(&window), m_window(&window), m_desktop(std::move(desktop)) {
+                                             std::shared_ptr<DesktopNotifications> desktop,
+                                             std::shared_ptr<WindowManager> windowManager)
+    : QObject(&window), m_window(&window), m_desktop(std::move(desktop)),
+      m_windowManager(std::move(windowManager)) {
     QPointer<NotificationPresenter> self(this);
     profile.setNotificationPresenter([self](std::unique_ptr<QWebEngineNotification> notification) {
         if (self)
@@ -103,12 +119,8 @@ void NotificationPresenter::onActivated(uint id) {
     const auto it = findById(id);
     if (it == m_shown.end())
         return;
-    if (m_window) {
-        QWidget* window = m_window->window();
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->show();
-        window->raise();
-        window->activateWindow();
+    if (m_windowManager) {
+        bringWindowForward(m_windowManager);
     }
     it->second.page->click();
 }

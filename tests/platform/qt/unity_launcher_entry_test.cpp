@@ -23,12 +23,22 @@ public:
     struct Update {
         QString appUri;
         QVariantMap properties;
+        QString sender;
+        QString path;
     };
     std::vector<Update> updates;
 
+    std::vector<qint64> countsHeard() const {
+        std::vector<qint64> counts;
+        for (const Update& update : updates) {
+            counts.push_back(update.properties.value("count").toLongLong());
+        }
+        return counts;
+    }
+
 public Q_SLOTS:
-    void onUpdate(const QString& appUri, const QVariantMap& properties) {
-        updates.push_back({appUri, properties});
+    void onUpdate(const QString& appUri, const QVariantMap& properties, const QDBusMessage& message) {
+        updates.push_back({appUri, properties, message.service(), message.path()});
     }
 };
 
@@ -48,7 +58,7 @@ protected:
         ASSERT_TRUE(program->isConnected() && dockBus->isConnected());
         ASSERT_TRUE(dockBus->connect(QString(), QString(), QString::fromLatin1(kInterface),
                                      QStringLiteral("Update"), &dock,
-                                     SLOT(onUpdate(QString, QVariantMap))));
+                                     SLOT(onUpdate(QString, QVariantMap, QDBusMessage))));
     }
 
     void TearDown() override {
@@ -62,6 +72,19 @@ protected:
 
     bool waitForUpdates(std::size_t count) {
         return QTest::qWaitFor([&] { return dock.updates.size() >= count; }, kWaitMs);
+    }
+
+    // The dock asks the program's entry what it shows. The bus keeps one sender's messages in
+    // order, so every Update sent before the answer has reached the dock once it is back.
+    QDBusMessage query() {
+        auto call = QDBusMessage::createMethodCall(
+            program->baseService(), QString::fromLatin1(UnityLauncherEntry::kObjectPath),
+            QString::fromLatin1(kInterface), QStringLiteral("Query"));
+        // Not a blocking call: the entry answers from this same event loop.
+        QDBusPendingCall pending = dockBus->asyncCall(call, kWaitMs);
+        QTest::qWaitFor([&] { return pending.isFinished(); }, kWaitMs);
+        QCoreApplication::sendPostedEvents();
+        return pending.reply();
     }
 
     std::unique_ptr<QDBusConnection> program;
@@ -88,7 +111,11 @@ TEST_P(LauncherEntryBadge, ReachesTheDockAsTheLauncherApiSpeaksIt) {
     UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] { return *program; });
     entry.showBadge(c.badge);
     ASSERT_TRUE(waitForUpdates(1)) << "no Update signal on the bus";
+    ASSERT_EQ(query().type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(dock.updates.size(), 1u) << "one Update for one badge";
     const auto& update = dock.updates.front();
+    EXPECT_EQ(update.sender, program->baseService()) << "sent by the program's connection";
+    EXPECT_EQ(update.path.toStdString(), UnityLauncherEntry::kObjectPath);
     EXPECT_EQ(update.appUri.toStdString(), "application://mivo-crm-desktop.desktop");
     // The docks read "count" as a 64-bit integer; any other type shows nothing.
     EXPECT_EQ(update.properties.value("count").metaType(), QMetaType::fromType<qint64>());
@@ -112,17 +139,10 @@ TEST_F(LauncherEntryTest, QueryAnswersTheLastBadge) {
     UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] { return *program; });
     entry.showBadge({AppBadge::Kind::Count, 5});
     entry.showBadge({AppBadge::Kind::Count, 6});
-    ASSERT_TRUE(waitForUpdates(2));
 
-    auto query = QDBusMessage::createMethodCall(program->baseService(),
-                                                QString::fromLatin1(UnityLauncherEntry::kObjectPath),
-                                                QString::fromLatin1(kInterface),
-                                                QStringLiteral("Query"));
-    // Not a blocking call: the entry answers from this same event loop.
-    QDBusPendingCall pending = dockBus->asyncCall(query, kWaitMs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, kWaitMs));
-    const QDBusMessage answer = pending.reply();
+    const QDBusMessage answer = query();
     ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    EXPECT_EQ(dock.countsHeard(), (std::vector<qint64>{5, 6}));
     ASSERT_EQ(answer.arguments().size(), 2);
     EXPECT_EQ(answer.arguments()[0].toString().toStdString(),
               "application://mivo-crm-desktop.desktop");
@@ -131,11 +151,30 @@ TEST_F(LauncherEntryTest, QueryAnswersTheLastBadge) {
     EXPECT_TRUE(properties.value("count-visible").toBool());
 }
 
-TEST(LauncherEntryWithoutBus, ShowingABadgeIsHarmless) {
+// Nothing reaches for the bus until there is a badge to show, and then once.
+TEST_F(LauncherEntryTest, ReachesTheBusWithTheFirstBadgeOnly) {
+    int connections = 0;
+    UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] {
+        ++connections;
+        return *program;
+    });
+    EXPECT_EQ(connections, 0);
+    entry.showBadge({AppBadge::Kind::Count, 1});
+    entry.showBadge({AppBadge::Kind::Mark, 0});
+    EXPECT_EQ(connections, 1);
+    ASSERT_EQ(query().type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(dock.countsHeard(), (std::vector<qint64>{1, 0}));
+}
+
+// Without a session bus the badge is kept, and nothing breaks.
+TEST(LauncherEntryWithoutBus, KeepsTheBadge) {
     const QDBusConnection none(QStringLiteral("no-bus"));
     UnityLauncherEntry entry(QStringLiteral("mivo-crm-desktop"), [&] { return none; });
-    entry.showBadge({AppBadge::Kind::Count, 1});
-    EXPECT_FALSE(none.isConnected());
+    entry.showBadge({AppBadge::Kind::Count, 3});
+    QVariantMap properties;
+    EXPECT_EQ(entry.Query(properties).toStdString(), "application://mivo-crm-desktop.desktop");
+    EXPECT_EQ(properties.value("count").toLongLong(), 3);
+    EXPECT_TRUE(properties.value("count-visible").toBool());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Page notifications on a real session bus, shown by a notification service of the test's own.
+#include "qt_window_manager.h"
 #include "web_view_fixture.h"
 
 #include <QElapsedTimer>
@@ -112,6 +113,12 @@ protected:
     void TearDown() override {
         service.reset();
         WebViewTest::TearDown();
+        window.reset();
+    }
+
+    QWidget* viewWindow() override { return window.get(); }
+    std::shared_ptr<WindowManager> windowManager() override {
+        return std::make_shared<QtWindowManager>(window.get());
     }
 
     void open(const QUrl& url) {
@@ -139,6 +146,8 @@ protected:
 
     static inline std::unique_ptr<QProcess> bus;
     std::unique_ptr<NotificationService> service;
+    // The program's window with the view in it, as the window manager sees it.
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
 };
 
 TEST_F(Notifications, CrmPageNotificationShowsWithItsIconAndAClickComesBack) {
@@ -156,12 +165,12 @@ TEST_F(Notifications, CrmPageNotificationShowsWithItsIconAndAClickComesBack) {
         << "not the page's green icon";
     EXPECT_TRUE(waitUntil([&] { return pageText("shown") == "1"; })) << "the page saw no show";
 
-    view->showMinimized();
-    ASSERT_TRUE(waitUntil([&] { return view->isMinimized(); }));
+    window->showMinimized();
+    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }));
     service->send(QStringLiteral("click %1").arg(shown.value("id").toInt()));
     EXPECT_TRUE(waitUntil([&] { return pageText("clicked") == "New lead assigned"; }))
         << "the page's onclick did not run: " << pageText("clicked").toStdString();
-    EXPECT_TRUE(waitUntil([&] { return !view->isMinimized() && view->isActiveWindow(); }))
+    EXPECT_TRUE(waitUntil([&] { return !window->isMinimized() && window->isActiveWindow(); }))
         << "the window did not come forward";
 }
 

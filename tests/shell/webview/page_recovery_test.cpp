@@ -159,6 +159,9 @@ TEST_F(PageRecovery, KilledRendererIsRecordedAndThePageComesBack) {
               "/crm/home");
     EXPECT_TRUE(waitForReadyAt("/crm/home")) << state->statusText().toStdString();
     EXPECT_FALSE(state->lastError());
+    EXPECT_EQ(recordsOfType("page_error").size(), 1u)
+        << "one for the loss, none for the reload that worked: "
+        << ::testing::PrintToString(recordedTypes());
     EXPECT_NE(view->page()->renderProcessPid(), renderer);
     EXPECT_EQ(evaluate(QStringLiteral("document.readyState")), "complete");
 }
@@ -184,7 +187,8 @@ TEST_F(PageRecoveryWithoutEngineHelpers, RendererLostShowsThePanelWithWhy) {
         << "the panel gives no reason: " << state->lastError()->toStdString();
     EXPECT_EQ(state->statusText(), "Page error");
     const auto errors = recordsOfType("page_error");
-    ASSERT_GE(errors.size(), 2u) << "the loss and the failed reload";
+    ASSERT_EQ(errors.size(), 2u) << "the loss and the failed reload, once each: "
+                                 << ::testing::PrintToString(recordedTypes());
     for (const auto& error : errors) {
         EXPECT_NE(error.at("error").get<std::string>().find("renderer process"), std::string::npos)
             << error.dump();
@@ -199,7 +203,13 @@ TEST_F(PageRecoveryWithoutEngineHelpers, RendererLostShowsThePanelWithWhy) {
         << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
     EXPECT_TRUE(state->lastError()->contains("renderer process"))
         << state->lastError()->toStdString();
-    ASSERT_GT(recordsOfType("page_error").size(), recorded);
+    ASSERT_EQ(recordsOfType("page_error").size(), recorded + 1)
+        << "one for the try: " << ::testing::PrintToString(recordedTypes());
+    // Nor a second one later, once the program's own watch over the renderer's start is over.
+    constexpr int kPastRendererStartWatchMs = 4000;
+    EXPECT_FALSE(waitUntil([&] { return recordsOfType("page_error").size() > recorded + 1; },
+                           kPastRendererStartWatchMs))
+        << ::testing::PrintToString(recordedTypes());
     EXPECT_NE(recordsOfType("page_error").back().at("error").get<std::string>().find(
                   "renderer process"),
               std::string::npos);

@@ -2,6 +2,7 @@
 // high DPI), one scale per run: laid out in logical pixels as at 1, nothing cut off, icons and
 // logo drawn at the screen's own pixels, the page scaled with it. Pictures of each scale go to
 // the screenshot folder.
+#include "drawn_pixels.h"
 #include "find_bar.h"
 #include "header_icon_button.h"
 #include "logo_tile.h"
@@ -93,14 +94,86 @@ protected:
         }
     }
 
-    void save(const QString& name) {
+    // The pictures are checked where they show the logo or an icon: drawn straight at the
+    // screen's pixels, not enlarged from fewer pixels afterwards nor at another size.
+    void save(const QString& name, const QList<const QWidget*>& drawings = {}) {
         QTest::qWait(400);
         const QPixmap picture = app().grab();
-        // Drawn at the screen's pixels, not enlarged afterwards.
-        EXPECT_EQ(picture.size(), (QSizeF(app().size()) * scale()).toSize());
+        const QImage pixels = picture.toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QWidget* drawing : drawings) {
+            expectDrawnAtScreenPixels(pixels, *drawing);
+        }
         QDir folder = screenshotFolder();
         folder.mkpath(QStringLiteral("."));
         EXPECT_TRUE(picture.save(folder.filePath(name)));
+    }
+
+    QImage grabbedPixels() const {
+        return app().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    void expectDrawnAtScreenPixels(const QImage& picture, const QWidget& drawing) {
+        if (auto* tile = qobject_cast<const LogoTile*>(&drawing)) {
+            expectSharpLogo(picture, *tile);
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(&drawing)) {
+            expectSharpIcon(picture, *button);
+        } else {
+            ADD_FAILURE() << "neither a logo nor a button";
+        }
+    }
+
+    // The logo against the logo image scaled straight to the tile's pixels; the tile's edge,
+    // with its frame and rounded corners, is left out.
+    void expectSharpLogo(const QImage& picture, const LogoTile& tile) {
+        SCOPED_TRACE("logo of " + std::to_string(tile.width()));
+        constexpr int kEdge = 6;
+        const QRect pixels = devicePixelsOf(tile, app(), scale());
+        const int edge = qCeil(kEdge * scale());
+        const QImage inside = logoAtScreenPixels(tile.width(), scale())
+                                  .copy(QRect(QPoint(0, 0), pixels.size())
+                                            .adjusted(edge, edge, -edge, -edge));
+        const QPoint expected = pixels.topLeft() + QPoint(edge, edge);
+        expectSharp(bestFit(picture, inside, QRect(expected - QPoint(1, 1), QSize(3, 3))));
+    }
+
+    // The button's icon against the icon's own drawing at the screen's pixels, on the
+    // button's colour, wherever in the button it lies.
+    void expectSharpIcon(const QImage& picture, const QAbstractButton& button) {
+        SCOPED_TRACE(button.accessibleName().toStdString() + button.text().toStdString());
+        const QSizeF side = QSizeF(button.iconSize()) * scale();
+        if (side != QSizeF(side.toSize())) {
+            // Between whole pixels (18 at 1.25) the style resamples any icon; the other
+            // scales check this one.
+            return;
+        }
+        const QRect pixels = devicePixelsOf(button, app(), scale());
+        const QColor background =
+            picture.pixelColor(pixels.left() + qRound(5 * scale()), pixels.center().y());
+        const QImage icon =
+            iconAtScreenPixels(button.icon(), button.iconSize(), scale(), background);
+        expectSharp(bestFit(picture, icon,
+                            QRect(pixels.topLeft(), pixels.size() - icon.size() + QSize(1, 1))));
+    }
+
+    static void expectSharp(double offShare) {
+        // A sharp drawing differs from the reference in a few blended edge pixels at most.
+        constexpr double kMostOff = 0.02;
+        EXPECT_LE(offShare, kMostOff) << "share of the pixels off";
+    }
+
+    QList<const QWidget*> iconsAndLogosShown() const {
+        QList<const QWidget*> shown;
+        for (const LogoTile* tile : app().findChildren<LogoTile*>()) {
+            if (tile->isVisible()) {
+                shown.append(tile);
+            }
+        }
+        for (const QAbstractButton* button : app().findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && !button->icon().isNull()) {
+                shown.append(button);
+            }
+        }
+        return shown;
     }
 
     QString scaleName() const {
@@ -126,23 +199,23 @@ TEST_F(ScaledScreen, HeaderIsLaidOutInLogicalPixelsAsAtOne) {
     auto* report = find<QAbstractButton>("reportIssueButton");
     struct Row {
         const char* what;
-        QRect rect;
+        const QAbstractButton* button;
         QSize size;
-        int top;
+        QSize iconSize;
     };
     const Row rows[] = {
-        {"Open CRM", rectIn(*buttons[0], *header), QSize(40, 40), 10},
-        {"Refresh", rectIn(*buttons[1], *header), QSize(40, 40), 10},
-        {"Report Issue", rectIn(*report, *header), QSize(report->width(), 40), 10},
+        {"Open CRM", buttons[0], QSize(40, 40), QSize(20, 20)},
+        {"Refresh", buttons[1], QSize(40, 40), QSize(20, 20)},
+        {"Report Issue", report, QSize(report->width(), 40), QSize(18, 18)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.rect.size(), row.size);
-        EXPECT_EQ(row.rect.top(), row.top);
-        EXPECT_EQ(buttons[0]->iconSize(), QSize(20, 20));
+        const QRect rect = rectIn(*row.button, *header);
+        EXPECT_EQ(rect.size(), row.size);
+        EXPECT_EQ(rect.top(), 10);
+        EXPECT_EQ(row.button->iconSize(), row.iconSize);
     }
     EXPECT_EQ(rectIn(*report, *header).right(), 1280 - 16 - 1) << "the right margin";
-    EXPECT_EQ(report->iconSize(), QSize(18, 18));
     EXPECT_EQ(header->findChild<LogoTile*>()->size(), QSize(44, 44));
     QWidget* status = find<QWidget>("statusText");
     EXPECT_LE(status->width(), 220);
@@ -160,7 +233,7 @@ TEST_F(ScaledScreen, FindBarMessageAndReportFormKeepTheirSizesAndCutNothingOff) 
     EXPECT_EQ(snack->width(), app().width());
     EXPECT_EQ(snack->geometry().bottom(), app().height() - 1);
     expectNothingCutOff(*snack);
-    save(QStringLiteral("scale-%1.png").arg(scaleName()));
+    save(QStringLiteral("scale-%1.png").arg(scaleName()), iconsAndLogosShown());
 
     ReportDialog* form = openReportForm();
     ASSERT_TRUE(form);
@@ -168,6 +241,7 @@ TEST_F(ScaledScreen, FindBarMessageAndReportFormKeepTheirSizesAndCutNothingOff) 
     EXPECT_EQ(find<QWidget>("shortTitle")->width(), 560);
     EXPECT_TRUE(form->rect().contains(card->geometry()));
     expectNothingCutOff(*card);
+    // The form has no icon, and darkens those around it.
     save(QStringLiteral("scale-%1-report.png").arg(scaleName()));
 }
 
@@ -178,23 +252,19 @@ TEST_F(ScaledScreen, ErrorPanelKeepsItsCardAndCutsNothingOff) {
     ASSERT_TRUE(waitUntil([&] { return card->isVisible(); }));
     EXPECT_EQ(card->width(), 560);
     expectNothingCutOff(*card);
+    const QImage picture = grabbedPixels();
+    expectSharpLogo(picture, *card->findChild<LogoTile*>());
+    expectSharpIcon(picture, *card->findChild<QAbstractButton*>(QStringLiteral("tryAgainButton")));
 }
 
 TEST_F(ScaledScreen, IconsAndLogoAreDrawnAtTheScreensOwnPixels) {
-    const qreal dpr = scale();
-    for (auto* button : app().findChildren<QAbstractButton*>()) {
-        if (button->icon().isNull()) {
-            continue;
-        }
-        SCOPED_TRACE(button->accessibleName().toStdString() + button->text().toStdString());
-        const QPixmap pixmap = button->icon().pixmap(button->iconSize(), dpr);
-        EXPECT_EQ(pixmap.size(), (QSizeF(button->iconSize()) * dpr).toSize());
-        EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), dpr);
+    QTest::qWait(400);
+    const auto shown = iconsAndLogosShown();
+    ASSERT_EQ(shown.size(), 4) << "the header's logo and its three buttons";
+    const QImage picture = grabbedPixels();
+    for (const QWidget* drawing : shown) {
+        expectDrawnAtScreenPixels(picture, *drawing);
     }
-    // The logo's pixels: sharp edges need more than the logical 44 at any scale above 1.
-    QWidget* header = find<QWidget>("appTitle")->parentWidget();
-    const QPixmap drawn = header->findChild<LogoTile*>()->grab();
-    EXPECT_EQ(drawn.size(), (QSizeF(44, 44) * dpr).toSize());
 }
 
 TEST_F(ScaledScreen, ThePageIsScaledWithTheScreen) {

@@ -27,11 +27,15 @@ void WebViewTest::SetUp() {
     ASSERT_TRUE(server && server->running()) << "the stand-in CRM server did not start";
     server->control("/__control/reset", "");
     state = std::make_unique<DesktopCrmShellState>(facilities());
-    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
-                                        webViewUserAgent(state->packageInfo()),
-                                        WebViewServices{nullptr, std::make_shared<NotificationService>()});
+    view = std::make_unique<CrmWebView>(
+        *state, prepareWebEngine(std::nullopt), webViewUserAgent(state->packageInfo()),
+        WebViewServices{nullptr, std::make_shared<NotificationService>(), windowManager()},
+        viewWindow());
+    QWidget* window = view->window();
     view->resize(1200, 900);
+    window->resize(view->size());
     view->show();
+    window->show();
     ASSERT_TRUE(waitForReadyAt("/login"))
         << state->statusText().toStdString() << " progress " << state->progress() << " records "
         << ::testing::PrintToString(recordedTypes());

@@ -24,6 +24,10 @@ protected:
     void TearDown() override;
     // What the controller is made with; the fakes unless a suite brings real ones.
     virtual Facilities facilities() { return platform.facilities(); }
+    // The window a suite puts the view in, and that window's manager; by default the view is
+    // a window of its own that nothing brings forward.
+    virtual QWidget* viewWindow() { return nullptr; }
+    virtual std::shared_ptr<WindowManager> windowManager() { return nullptr; }
 
     // Waits, running the event loop, until the condition holds; false after the time-out.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000);

@@ -301,7 +301,9 @@ TEST_F(WebViewTest, MainFrameHttpErrorAndUnreachableServer) {
     testing::waitFor(view->loadRequest(QUrl("http://127.0.0.1:9/")));
     ASSERT_TRUE(waitUntil([&] { return state->statusText() == "Ready" && state->lastError() &&
                                        !state->lastError()->contains("500"); }));
-    EXPECT_EQ(recordsOfType("page_error").back()["url"], "http://127.0.0.1:9/");
+    const auto errors = recordsOfType("page_error");
+    ASSERT_EQ(errors.size(), 1u) << "one for the failed load, none for the server's error page";
+    EXPECT_EQ(errors.front()["url"], "http://127.0.0.1:9/");
 }
 
 TEST_F(SignedIn, BrokenSubResourcesNeverReachTheController) {
@@ -331,6 +333,8 @@ TEST_F(SignedIn, RendererThatDiesIsReloadedAndAgainAfterThePageCameBack) {
         })) << state->statusText().toStdString() << " " << ::testing::PrintToString(recordedTypes());
         EXPECT_EQ(QUrl(state->currentUrl()).path(), "/crm/home");
         EXPECT_FALSE(state->lastError()) << "the panel instead of the page";
+        EXPECT_EQ(recordsOfType("page_error").size(), std::size_t(death))
+            << "one for each loss: " << ::testing::PrintToString(recordedTypes());
     }
 }
 

@@ -89,6 +89,10 @@ public:
         windowSize.height += std::exchange(titleBarOnShow, 0);
     }
     QCoro::Task<> focus() override { co_await call("focus"); }
+    QCoro::Task<> bringForward() override {
+        co_await call("bringForward");
+        minimized = false;
+    }
     QCoro::Task<std::optional<Display>> primaryDisplay() override {
         co_await call("primaryDisplay");
         std::optional<Display> copy = primary;
