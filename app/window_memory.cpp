@@ -6,7 +6,7 @@
 #include "window_state_text.h"
 
 #include <QEvent>
-#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace mivo {
@@ -21,11 +21,24 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* window = qobject_cast<QWidget*>(watched);
-        // A window closed before it was ever shown has only the host's first rectangle.
-        if (event->type() == QEvent::Close && window && window->isVisible()) {
+        if (!window || !window->isVisible()) {
+            // A window closed before it was ever shown has only the host's first rectangle.
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            // On a later turn: a window manager that maximises the window moves it and
+            // changes its frame before it says that it is maximised.
+            QTimer::singleShot(0, this, [this] { m_windowManager.noteNormalFrame(); });
+            break;
+        case QEvent::Close:
             if (const std::optional<WindowState> state = m_windowManager.currentWindowState()) {
                 writeWindowState(m_folder, *state);
             }
+            break;
+        default:
+            break;
         }
         return false;
     }

@@ -215,10 +215,18 @@ std::optional<WindowState> QtWindowManager::currentWindowState() const {
     const bool maximized = target.isMaximized();
     // A maximised window's own geometry is the screen's; the one it goes back to is kept.
     const QRect inside = maximized ? target.normalGeometry() : target.geometry();
-    const QRect outer = inside.marginsAdded(frame());
+    const QRect outer = inside.marginsAdded(maximized && m_normalFrame ? *m_normalFrame : frame());
     return WindowState{screen->name().toStdString(),
                        {logicalPoint(outer.topLeft()), logicalSize(outer.size())},
                        maximized};
+}
+
+void QtWindowManager::noteNormalFrame() {
+    const QWidget& target = window();
+    if (target.isVisible() && !(target.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen |
+                                                        Qt::WindowMinimized))) {
+        m_normalFrame = frame();
+    }
 }
 
 } // namespace mivo

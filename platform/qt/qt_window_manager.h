@@ -43,6 +43,10 @@ public:
     // Where the window is now, for a later start to put it back: at once, as the window's
     // close cannot wait. Nothing when it is on no screen.
     std::optional<WindowState> currentWindowState() const;
+    // Keeps the frame of the window as it is now, when it is neither maximised, full screen
+    // nor minimised: a maximised window's frame is another (most window managers drop its side
+    // borders), and the state must give the rectangle it goes back to, frame included.
+    void noteNormalFrame();
 
 private:
     void showActive();
@@ -54,6 +58,7 @@ private:
     QSize frameExtent() const;
 
     QPointer<QWidget> m_window;
+    std::optional<QMargins> m_normalFrame;
 };
 
 } // namespace mivo

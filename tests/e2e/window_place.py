@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The window opens where it was left, and the zoom level is kept: under openbox on a
 1600x1000 screen, the first start centres the window; the window is moved, resized and zoomed
-to 125%, then closed. The second start finds it at the same place and size, the page at 125%.
-A damaged state file then gives the first start's placement and a record, and the program runs.
+to 125%, then closed. The second start finds it at the same place and size, the page at 125%;
+maximised there and closed, the third start opens it maximised, and unmaximised it goes back
+to that place. A damaged state file then gives the first start's placement and a record, and
+the program runs.
 
 Usage: window_place.py BUILD_DIR. Exit code 0 when every check passed. With
 MIVO_SCREENSHOT_DIR set, the second start's screen goes there as window-kept-place.png.
@@ -60,6 +62,11 @@ def close(h, window, what):
     code = h.program.wait(timeout=30)
     h.processes.remove(h.program)
     expect(code == 0, f"the program exited with code {code} ({what})")
+
+
+def maximised(h, window):
+    text = h.run(["xprop", "-id", window, "_NET_WM_STATE"], check=False)
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in text and "_NET_WM_STATE_MAXIMIZED_HORZ" in text
 
 
 def page_zoom(devtools, h):
@@ -127,12 +134,34 @@ def main():
             os.makedirs(os.environ["MIVO_SCREENSHOT_DIR"], exist_ok=True)
             shutil.copy(shot, os.path.join(os.environ["MIVO_SCREENSHOT_DIR"],
                                            "window-kept-place.png"))
+        print("== maximised with a double click on the title bar, then closed", flush=True)
+        h.xdotool("mousemove", "--sync", str(again[0] + again[2] // 2), str(again[1] + 6))
+        h.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_for("the window maximised", lambda: maximised(h, window), 10)
         close(h, window, "second start")
+        with open(state_file) as f:
+            kept = json.load(f)
+        print(f"   {os.path.basename(state_file)}: {json.dumps(kept)}", flush=True)
+        expect(kept["maximized"] is True, "the maximised window was kept as not maximised")
 
-        print("== third start from a damaged file: centred, recorded, running", flush=True)
+        print("== third start: maximised again, back at its place when unmaximised", flush=True)
+        window, devtools = start(h, "third start")
+        wait_for("the window maximised", lambda: maximised(h, window), 10)
+        h.screenshot("window-kept-maximised")
+        frame = settled_frame(h, window)
+        h.xdotool("mousemove", "--sync", str(frame[0] + frame[2] // 2), str(frame[1] + 6))
+        h.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+        wait_for("the window unmaximised", lambda: not maximised(h, window), 10)
+        unmaximised = settled_frame(h, window)
+        print(f"   unmaximised to {unmaximised}", flush=True)
+        expect(all(abs(a - b) <= 1 for a, b in zip(unmaximised, left)),
+               f"unmaximised to {unmaximised}, not to where the window was left, {left}")
+        close(h, window, "third start")
+
+        print("== fourth start from a damaged file: centred, recorded, running", flush=True)
         with open(state_file, "w") as f:
             f.write('{"version":1,"screen":')
-        window, devtools = start(h, "third start")
+        window, devtools = start(h, "fourth start")
         third = settled_frame(h, window)
         print(f"   frame {third}", flush=True)
         expect(centred(third), f"after a damaged file the frame {third} is not centred")
@@ -140,7 +169,7 @@ def main():
         expect(len(unreadable) == 1, f"{len(unreadable)} window_state_unreadable records")
         print(f"   record {json.dumps(unreadable[0])}", flush=True)
         h.screenshot("window-after-damaged-file")
-        close(h, window, "third start")
+        close(h, window, "fourth start")
         with open(state_file) as f:
             expect(json.load(f)["version"] == 1, "the close did not write a good file again")
     except Failure as failure:
