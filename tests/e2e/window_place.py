@@ -147,8 +147,10 @@ def main():
         print("== third start: maximised again, back at its place when unmaximised", flush=True)
         window, devtools = start(h, "third start")
         wait_for("the window maximised", lambda: maximised(h, window), 10)
-        h.screenshot("window-kept-maximised")
         frame = settled_frame(h, window)
+        # The page redraws at the new size on a later frame.
+        time.sleep(1)
+        h.screenshot("window-kept-maximised")
         h.xdotool("mousemove", "--sync", str(frame[0] + frame[2] // 2), str(frame[1] + 6))
         h.xdotool("click", "--repeat", "2", "--delay", "80", "1")
         wait_for("the window unmaximised", lambda: not maximised(h, window), 10)
