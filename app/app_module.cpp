@@ -34,7 +34,25 @@ std::shared_ptr<QtWindowManager>& moduleWindowManager() {
     return windowManager;
 }
 
-QCoro::Task<> startApplication(MivoEngineContext context) {
+// The engine's texts live only during the entry point's call.
+std::optional<UncleanEnd> uncleanEndOf(const MivoPreviousRun* run) {
+    if (!run) {
+        return std::nullopt;
+    }
+    UncleanEnd end{.startedAt = std::nullopt,
+                   .endedBy = run->endedBy ? run->endedBy : "unknown",
+                   .backtrace = {}};
+    if (run->startedAtMicroseconds != 0) {
+        end.startedAt = std::chrono::system_clock::time_point(
+            std::chrono::microseconds(run->startedAtMicroseconds));
+    }
+    for (int i = 0; i < run->backtraceLineCount; ++i) {
+        end.backtrace.emplace_back(run->backtraceLines[i]);
+    }
+    return end;
+}
+
+QCoro::Task<> startApplication(MivoEngineContext context, std::optional<UncleanEnd> uncleanEnd) {
     if (context.startLink) {
         linkBeforeRoot() = QString::fromUtf8(context.startLink);
     }
@@ -50,7 +68,12 @@ QCoro::Task<> startApplication(MivoEngineContext context) {
     const PreparedWebEngine engine = prepareWebEngine(storage);
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
-        [engine, windowManager = windowManager](DesktopCrmShellState& state) -> QWidget* {
+        [engine, windowManager = windowManager,
+         uncleanEnd](DesktopCrmShellState& state) -> QWidget* {
+            // Before the view, whose first load is this run's first record.
+            if (uncleanEnd) {
+                state.tellOfUncleanEnd(*uncleanEnd);
+            }
             // Before the view: its first page is then the link's, not the login page.
             if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
                 state.openLink(*link);
@@ -88,7 +111,7 @@ extern "C" MIVO_MODULE_EXPORT void mivo_app_main(const MivoEngineContext* contex
     if (!context || !context->view || !context->window) {
         return;
     }
-    mivo::startApplication(*context);
+    mivo::startApplication(*context, mivo::uncleanEndOf(context->previousRun));
 }
 
 extern "C" MIVO_MODULE_EXPORT void mivo_app_open_link(const char* link) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "folder_names.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -16,7 +18,6 @@
 
 namespace mivo {
 
-inline constexpr char kLogFolderName[] = "logs";
 inline constexpr char kLogFileName[] = "mivo-crm-desktop.jsonl";
 // The one older generation that a full log file becomes.
 inline constexpr char kOlderLogFileName[] = "mivo-crm-desktop.1.jsonl";

@@ -15,6 +15,16 @@ inline constexpr char kAssetFolderName[] = "assets";
 inline constexpr char kIcuDataFileName[] = "icudtl.dat";
 inline constexpr char kModuleFileName[] = "app.so";
 
+// How the last run of the program ended when it did not end cleanly (a fault, a kill, a power
+// loss), as far as its files tell; the module tells the user.
+struct PreviousRunEnding {
+    // Since the epoch; 0 when unknown.
+    std::int64_t startedAtMicroseconds = 0;
+    // "signal SIGSEGV at 0x000000000000002a", or "unknown".
+    std::string endedBy;
+    std::vector<std::string> backtrace;
+};
+
 // Where the UI engine finds the application module and its data, and what the module's entry
 // point receives.
 struct EngineProject {
@@ -31,6 +41,7 @@ struct EngineProject {
     std::vector<std::string> entryPointArguments;
     // The link the program was started with (UTF-8): the module opens it as the first page.
     std::optional<std::string> startLink;
+    std::optional<PreviousRunEnding> previousRun;
     std::int32_t renderingPreference = 0;
     std::int32_t threadingPreference = 0;
 };

@@ -6,6 +6,15 @@ class QWidget;
 
 extern "C" {
 
+// How the last run ended when it did not end cleanly. UTF-8 texts.
+struct MivoPreviousRun {
+    // Since the epoch; 0 when unknown.
+    long long startedAtMicroseconds;
+    const char* endedBy;
+    int backtraceLineCount;
+    const char* const* backtraceLines;
+};
+
 struct MivoEngineContext {
     // The engine's view: the module builds its root inside it.
     QWidget* view;
@@ -15,6 +24,8 @@ struct MivoEngineContext {
     const char* const* arguments;
     // The link the program was started with (UTF-8), null without one: the first page.
     const char* startLink;
+    // Null when the last run ended cleanly or none ran. Valid during the entry point's call.
+    const MivoPreviousRun* previousRun;
 };
 
 using MivoRegisterFacilitiesFunction = void (*)();

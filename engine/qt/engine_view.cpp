@@ -47,12 +47,26 @@ std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWi
     for (const auto& argument : engine->m_arguments) {
         engine->m_argumentPointers.push_back(argument.constData());
     }
+    std::vector<const char*> backtrace;
+    MivoPreviousRun previousRun{};
+    if (project.previousRun) {
+        for (const auto& line : project.previousRun->backtrace) {
+            backtrace.push_back(line.c_str());
+        }
+        previousRun = MivoPreviousRun{
+            .startedAtMicroseconds = project.previousRun->startedAtMicroseconds,
+            .endedBy = project.previousRun->endedBy.c_str(),
+            .backtraceLineCount = static_cast<int>(backtrace.size()),
+            .backtraceLines = backtrace.data(),
+        };
+    }
     const MivoEngineContext context{
         .view = engine->m_view,
         .window = &window,
         .argumentCount = static_cast<int>(engine->m_argumentPointers.size()),
         .arguments = engine->m_argumentPointers.data(),
         .startLink = project.startLink ? project.startLink->c_str() : nullptr,
+        .previousRun = project.previousRun ? &previousRun : nullptr,
     };
     registerFacilities();
     entryPoint(&context);

@@ -1,18 +1,27 @@
 // MivoCRM on Linux: the same job as the Windows host, over Qt.
 #include "application_icon.h"
+#include "crash_line.h"
 #include "hand_over.h"
 #include "engine_project.h"
 #include "engine_view.h"
+#include "folder_names.h"
 #include "qt_window_manager.h"
+#include "run_record.h"
 #include "scene_graph_choice.h"
 #include "single_instance.h"
 #include "termination_signals.h"
+#include "xdg_directory_provider.h"
+#ifdef MIVO_TEST_FAULT_SWITCH
+#include "test_fault_switch.h"
+#endif
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,9 +37,42 @@ constexpr int kWindowHeight = 720;
 // that started at the same moment, or one still shutting down.
 constexpr std::chrono::seconds kInstancePatience{10};
 
+std::optional<std::filesystem::path> logFolder() {
+    const auto support = mivo::XdgDirectoryProvider().applicationSupportFolder();
+    if (!support) {
+        return std::nullopt;
+    }
+    // The user's alone, as the log file's writer makes it; the folder above already is.
+    auto folder = *support / mivo::kLogFolderName;
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<mivo::engine::PreviousRunEnding> toldOf(const std::optional<mivo::PreviousRun>& run) {
+    if (!run) {
+        return std::nullopt;
+    }
+    mivo::engine::PreviousRunEnding ending{.startedAtMicroseconds = 0,
+                                          .endedBy = run->endedBy,
+                                          .backtrace = run->backtrace};
+    if (run->startedAt) {
+        ending.startedAtMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                                           run->startedAt->time_since_epoch())
+                                           .count();
+    }
+    return ending;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all, so that a fault anywhere later leaves its line once the file is open.
+    mivo::installCrashLine();
     // The arguments are data: a link at most, as the desktop entry's "%u" gives it. Qt and the
     // web engine see only the program's name, so nothing in a link can become one of their
     // options; the engine's switches come from the environment alone.
@@ -71,6 +113,12 @@ int main(int argc, char** argv) {
     case SingleInstance::Outcome::First:
         break;
     }
+    // Only the start that runs owns the run's files; one that handed over leaves them alone.
+    const auto runFolder = logFolder();
+    std::optional<mivo::PreviousRun> previousRun;
+    if (runFolder) {
+        previousRun = mivo::beginRun(*runFolder);
+    }
     mivo::engine::finishSceneGraphChoice(openGlLeftOut, noSwitches);
     // Before the engine: the window setup shows the window while the module starts, and the
     // window must carry its icon from the moment it is mapped.
@@ -79,6 +127,7 @@ int main(int argc, char** argv) {
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
     // The first page: the module opens it instead of the login page.
     project.startLink = startLink.link;
+    project.previousRun = toldOf(previousRun);
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));
@@ -93,6 +142,9 @@ int main(int argc, char** argv) {
     auto engine = mivo::engine::EngineView::create(project, window);
     if (!engine) {
         std::cerr << "Failed to create view controller." << std::endl;
+        if (runFolder) {
+            mivo::removeRunMarker(*runFolder);
+        }
         return 1;
     }
     if (claim.instance) {
@@ -113,7 +165,14 @@ int main(int argc, char** argv) {
         if (!window.isVisible())
             window.showNormal();
     });
+#ifdef MIVO_TEST_FAULT_SWITCH
+    mivo::test::armFaultSwitch(&window);
+#endif
     const int result = application.exec();
     engine.reset();
+    // The clean end: the window closed, "Quit", or a signal of the desktop's.
+    if (runFolder) {
+        mivo::removeRunMarker(*runFolder);
+    }
     return result == 0 ? 0 : 1;
 }

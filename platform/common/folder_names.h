@@ -5,6 +5,9 @@
 
 namespace mivo {
 
+// Below the application-support folder: the log file, and how each run ended.
+inline constexpr char kLogFolderName[] = "logs";
+
 // What the 255 limit of a folder name counts: bytes of UTF-8 on Linux file systems, UTF-16 code
 // units on Windows ones (a character outside the Basic Multilingual Plane takes two).
 enum class NameLengthUnit { Utf8Bytes, Utf16CodeUnits };

@@ -286,4 +286,8 @@ void DesktopCrmShellState::showSnack(const QString& message) {
     Q_EMIT snackRequested(message);
 }
 
+void DesktopCrmShellState::showSnack(const QString& message, const SnackAction& action) {
+    Q_EMIT actionSnackRequested(message, action);
+}
+
 } // namespace mivo

@@ -5,6 +5,7 @@
 #include "facilities.h"
 #include "report_draft.h"
 #include "retry_schedule.h"
+#include "unclean_end.h"
 #include "web_view_handle.h"
 
 #include <QFuture>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,12 @@ struct TokenProbe;
 
 enum class NavigationDecision { Allow, Cancel };
 enum class PermissionAction { Grant, Deny };
+
+// A message's one action: its button's text and what a click does.
+struct SnackAction {
+    QString label;
+    std::function<void()> run;
+};
 
 struct PermissionResponse {
     PermissionAction action = PermissionAction::Deny;
@@ -115,7 +123,8 @@ public:
 
     // Backend client.
     QCoro::Task<> syncDesktopInstall();
-    QCoro::Task<> openReportDialog();
+    // The form opens with `description` in its description field.
+    QCoro::Task<> openReportDialog(QString description = {});
     QCoro::Task<> sendReport(QString issueType, QString title, std::optional<QString> description,
                              bool includeLogs);
 
@@ -132,12 +141,19 @@ public:
     // A transient message at the bottom of the window, shown by the screen; nothing before
     // the root exists.
     void showSnack(const QString& message);
+    // The same with an action button; it stays longer, to be read and clicked.
+    void showSnack(const QString& message, const SnackAction& action);
+
+    // Start: the last run did not end cleanly. Recorded before anything else of this run, then
+    // told with a message whose action opens the report form about it. Its own file.
+    void tellOfUncleanEnd(const UncleanEnd& end);
 
 Q_SIGNALS:
     // Emitted after every state update; the screen redraws from the fields.
     void stateChanged();
     // Every message given to showSnack; the screen shows it.
     void snackRequested(const QString& message);
+    void actionSnackRequested(const QString& message, const mivo::SnackAction& action);
 
 private:
     // What the header showed for the page on screen before a navigation began.

@@ -6,7 +6,7 @@
 
 namespace mivo {
 
-QCoro::Task<> DesktopCrmShellState::openReportDialog() {
+QCoro::Task<> DesktopCrmShellState::openReportDialog(QString description) {
     // One form at a time, also when two clicks reach a busy UI thread in one batch.
     if (m_reportDialogOpen || !m_presentReportDialog) {
         co_return;
@@ -26,7 +26,7 @@ QCoro::Task<> DesktopCrmShellState::openReportDialog() {
             self->showSnack(QStringLiteral("Short title required hai."));
         }
     };
-    const std::optional<ReportDraft> draft = co_await m_presentReportDialog(refuseBlankTitle);
+    const std::optional<ReportDraft> draft = co_await m_presentReportDialog(description, refuseBlankTitle);
     if (!self) {
         co_return;
     }

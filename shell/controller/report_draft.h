@@ -16,11 +16,11 @@ struct ReportDraft {
     bool includeLogs = true;
 };
 
-// Shows the report form over the whole window and completes when it closes: the draft, or
-// nothing when it was cancelled. A copy of `onTitleMissing` runs for every "Send to Admin"
-// refused for a blank title. Given by the screen, so that the controller never touches a
-// widget.
+// Shows the report form over the whole window, with `description` in its description field,
+// and completes when it closes: the draft, or nothing when it was cancelled. A copy of
+// `onTitleMissing` runs for every "Send to Admin" refused for a blank title. Given by the
+// screen, so that the controller never touches a widget.
 using ReportDialogPresenter = std::function<QCoro::Task<std::optional<ReportDraft>>(
-    const std::function<void()>& onTitleMissing)>;
+    const QString& description, const std::function<void()>& onTitleMissing)>;
 
 } // namespace mivo

@@ -31,6 +31,12 @@ MivoCrmDesktopApp::MivoCrmDesktopApp(Facilities facilities, const WebViewFactory
                     snacks->show(message);
                 }
             });
+    connect(m_state.get(), &DesktopCrmShellState::actionSnackRequested, snacks,
+            [snacks](const QString& message, const SnackAction& action) {
+                if (navigatorKey().root()) {
+                    snacks->show(message, action.label, action.run);
+                }
+            });
     QWidget* webView = makeWebView ? makeWebView(*m_state) : nullptr;
     m_shell = new DesktopCrmShell(*m_state, webView, this);
     auto* column = new QVBoxLayout(this);

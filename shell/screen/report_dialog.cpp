@@ -28,6 +28,10 @@ void ReportDialog::open() {
     openWith(m_title);
 }
 
+void ReportDialog::setDescription(const QString& description) {
+    m_description->setPlainText(description);
+}
+
 void ReportDialog::reject() {
     close(std::nullopt);
 }

@@ -39,6 +39,8 @@ public:
     explicit ReportDialog(QWidget& host);
 
     void open();
+    // Text in the description field, which the user may change.
+    void setDescription(const QString& description);
     // Closes without a draft.
     void reject() override;
 

@@ -6,17 +6,20 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 
 namespace mivo {
 
 namespace {
 const QColor kBarColour{0x2C, 0x33, 0x2E};
 const QColor kTextColour{0xEE, 0xF3, 0xEF};
+const QColor kActionColour{0x8E, 0xD7, 0xA7};
 } // namespace
 
 SnackBar* SnackBar::present(QWidget& host, const QString& message,
-                            std::chrono::milliseconds displayTime) {
-    auto* bar = new SnackBar(host, message, displayTime);
+                            std::chrono::milliseconds displayTime, const QString& actionLabel,
+                            std::function<void()> action) {
+    auto* bar = new SnackBar(host, message, displayTime, actionLabel, std::move(action));
     bar->placeAtBottom();
     bar->raise();
     bar->show();
@@ -24,7 +27,8 @@ SnackBar* SnackBar::present(QWidget& host, const QString& message,
     return bar;
 }
 
-SnackBar::SnackBar(QWidget& host, const QString& message, std::chrono::milliseconds displayTime)
+SnackBar::SnackBar(QWidget& host, const QString& message, std::chrono::milliseconds displayTime,
+                   const QString& actionLabel, std::function<void()> action)
     : QWidget(&host) {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -43,7 +47,23 @@ SnackBar::SnackBar(QWidget& host, const QString& message, std::chrono::milliseco
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 14, 24, 14);
-    row->addWidget(m_message);
+    row->addWidget(m_message, 1);
+    if (action) {
+        auto* button = new QPushButton(actionLabel, this);
+        button->setObjectName(QStringLiteral("snackAction"));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(appFont(14, QFont::Bold));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }")
+                                  .arg(kActionColour.name()));
+        // The bar goes first: the action may open a form over the place where the bar was.
+        connect(button, &QPushButton::clicked, this, [this, action = std::move(action)] {
+            hide();
+            deleteLater();
+            action();
+        });
+        row->addWidget(button);
+    }
 
     m_timer.setSingleShot(true);
     m_timer.setInterval(displayTime);

@@ -5,19 +5,25 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 namespace mivo {
 
-// A short message in a bar along the bottom of its parent, over whatever is there. It has
-// no action and goes away by itself. SnackQueue decides which one is shown.
+// A short message in a bar along the bottom of its parent, over whatever is there, with at most
+// one action button. It goes away by itself, or when its action is clicked. SnackQueue decides
+// which one is shown.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDisplayTime{4000};
+    // Time to read the message and reach its button.
+    static constexpr std::chrono::milliseconds kActionDisplayTime{10000};
 
     // Shows `message` over `host` and returns the bar, which deletes itself when its time is up.
     static SnackBar* present(QWidget& host, const QString& message,
-                             std::chrono::milliseconds displayTime = kDisplayTime);
+                             std::chrono::milliseconds displayTime = kDisplayTime,
+                             const QString& actionLabel = {},
+                             std::function<void()> action = {});
 
     QString message() const { return m_message->text(); }
 
@@ -26,7 +32,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SnackBar(QWidget& host, const QString& message, std::chrono::milliseconds displayTime);
+    SnackBar(QWidget& host, const QString& message, std::chrono::milliseconds displayTime,
+             const QString& actionLabel, std::function<void()> action);
     void placeAtBottom();
 
     QLabel* m_message;

@@ -7,7 +7,12 @@ SnackQueue::SnackQueue(QWidget& host, std::chrono::milliseconds displayTime)
 }
 
 void SnackQueue::show(const QString& message) {
-    m_waiting.push_back(message);
+    show(message, QString(), {});
+}
+
+void SnackQueue::show(const QString& message, const QString& actionLabel,
+                      std::function<void()> action) {
+    m_waiting.push_back(Waiting{message, actionLabel, std::move(action)});
     while (m_waiting.size() > kMaximumWaiting) {
         m_waiting.pop_front();
     }
@@ -21,8 +26,8 @@ QStringList SnackQueue::pending() const {
     if (m_shown) {
         messages << m_shown->message();
     }
-    for (const QString& message : m_waiting) {
-        messages << message;
+    for (const Waiting& waiting : m_waiting) {
+        messages << waiting.message;
     }
     return messages;
 }
@@ -31,8 +36,14 @@ void SnackQueue::showNext() {
     if (m_waiting.empty()) {
         return;
     }
-    m_shown = SnackBar::present(m_host, m_waiting.front(), m_displayTime);
+    Waiting next = std::move(m_waiting.front());
     m_waiting.pop_front();
+    // Waiting's time scaled for the action, so that tests with short times stay short.
+    const auto time = next.action ? m_displayTime * SnackBar::kActionDisplayTime.count() /
+                                        SnackBar::kDisplayTime.count()
+                                  : m_displayTime;
+    m_shown = SnackBar::present(m_host, next.message, time, next.actionLabel,
+                                std::move(next.action));
     connect(m_shown, &QObject::destroyed, this, &SnackQueue::showNext);
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 
 namespace mivo {
 
@@ -22,6 +23,8 @@ public:
                         std::chrono::milliseconds displayTime = SnackBar::kDisplayTime);
 
     void show(const QString& message);
+    // A message with an action stays for SnackBar::kActionDisplayTime, or until clicked.
+    void show(const QString& message, const QString& actionLabel, std::function<void()> action);
 
     // The message on screen, if any, then those waiting, in order.
     QStringList pending() const;
@@ -32,7 +35,12 @@ private:
     QWidget& m_host;
     std::chrono::milliseconds m_displayTime;
     QPointer<SnackBar> m_shown;
-    std::deque<QString> m_waiting;
+    struct Waiting {
+        QString message;
+        QString actionLabel;
+        std::function<void()> action;
+    };
+    std::deque<Waiting> m_waiting;
 };
 
 } // namespace mivo
