@@ -84,8 +84,8 @@ def message_shown(run):
 def scenario(run):
     h = run.h
     run.step("a clean run: sign in, then a logout (SIGTERM); the next start is told nothing")
-    start(run, "segv")
     begin = run.mark()
+    start(run, "segv")
     run.wait_record("the sign-in page", begin, navigation("navigation_done", "/login"), 60)
     signed_in = sign_in(run)
     run.wait_record("the token detected", signed_in, lambda r: r["type"] == "session")
