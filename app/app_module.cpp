@@ -35,11 +35,11 @@ std::shared_ptr<QtWindowManager>& moduleWindowManager() {
 }
 
 // The engine's texts live only during the entry point's call.
-std::optional<UncleanEnd> uncleanEndOf(const MivoPreviousRun* run) {
+std::optional<PreviousRun> uncleanEndOf(const MivoPreviousRun* run) {
     if (!run) {
         return std::nullopt;
     }
-    UncleanEnd end{.startedAt = std::nullopt,
+    PreviousRun end{.startedAt = std::nullopt,
                    .endedBy = run->endedBy ? run->endedBy : "unknown",
                    .backtrace = {}};
     if (run->startedAtMicroseconds != 0) {
@@ -52,7 +52,8 @@ std::optional<UncleanEnd> uncleanEndOf(const MivoPreviousRun* run) {
     return end;
 }
 
-QCoro::Task<> startApplication(MivoEngineContext context, std::optional<UncleanEnd> uncleanEnd) {
+QCoro::Task<> startApplication(MivoEngineContext context,
+                               std::optional<PreviousRun> uncleanEnd) {
     if (context.startLink) {
         linkBeforeRoot() = QString::fromUtf8(context.startLink);
     }

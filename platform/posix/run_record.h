@@ -2,6 +2,8 @@
 // marker while it runs, taken away at a clean end, and the crash lines. Qt-free.
 #pragma once
 
+#include "previous_run.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -12,17 +14,6 @@
 namespace mivo {
 
 inline constexpr char kRunMarkerFileName[] = "last-run.json";
-
-// A run that did not end cleanly, as far as its files tell.
-struct PreviousRun {
-    // Since the epoch; nothing when its marker was lost.
-    std::optional<std::chrono::system_clock::time_point> startedAt;
-    // "signal SIGSEGV at 0x000000000000002a", "signal SIGABRT", or "unknown" (kill -9, power
-    // loss) when it left no crash line.
-    std::string endedBy;
-    // The faulting thread's frames as the crash line has them.
-    std::vector<std::string> backtrace;
-};
 
 // At start, before anything records, in an existing log folder: what the last run left, then
 // this run's marker and the crash line file opened for the handler.

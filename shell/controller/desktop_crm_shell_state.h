@@ -146,7 +146,7 @@ public:
 
     // Start: the last run did not end cleanly. Recorded before anything else of this run, then
     // told with a message whose action opens the report form about it. Its own file.
-    void tellOfUncleanEnd(const UncleanEnd& end);
+    void tellOfUncleanEnd(const PreviousRun& end);
 
 Q_SIGNALS:
     // Emitted after every state update; the screen redraws from the fields.

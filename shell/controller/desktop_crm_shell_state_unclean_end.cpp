@@ -28,7 +28,7 @@ QString describe(const OrderedJson& record) {
 
 } // namespace
 
-void DesktopCrmShellState::tellOfUncleanEnd(const UncleanEnd& end) {
+void DesktopCrmShellState::tellOfUncleanEnd(const PreviousRun& end) {
     std::optional<std::string> lastRecordAt;
     if (m_facilities.directoryProvider) {
         if (const auto folder = m_facilities.directoryProvider->applicationSupportFolder()) {

@@ -22,7 +22,7 @@ const auto kStartedAt = std::chrono::system_clock::time_point(1741079107042318us
 
 struct RecordCase {
     const char* name;
-    UncleanEnd end;
+    PreviousRun end;
     std::string logText; // the last run's log file; empty: none
     OrderedJson fields;  // after "type" and "at"
     QString description;

@@ -32,7 +32,7 @@ class UncleanEndStart : public ::testing::Test {
 protected:
     // The last run's log file holds `logText`; the start is told of `end`, as the module's
     // entry does, before the web view exists.
-    void start(const UncleanEnd& end, const std::string& logText) {
+    void start(const PreviousRun& end, const std::string& logText) {
         platform.version->answer = testing::kShippedVersion;
         platform.directories->folder = fs::path(m_temp.path().toStdString());
         const fs::path logs = *platform.directories->folder / kLogFolderName;
