@@ -1,6 +1,7 @@
 #include "run_record.h"
 
 #include "crash_line.h"
+#include "private_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -125,23 +126,8 @@ bool writeRunMarker(const std::filesystem::path& logFolder, std::int64_t process
         startedAt.time_since_epoch());
     const std::string text =
         nlohmann::json{{kStartedAtKey, since.count()}, {kProcessKey, processId}}.dump() + "\n";
-    const auto marker = logFolder / kRunMarkerFileName;
-    auto written = marker;
-    written += ".new";
-    const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    // Whole or not at all, also across a power loss: written and synced before it replaces
-    // the last one.
-    const bool whole = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                       ::fsync(fd) == 0;
-    ::close(fd);
-    if (!whole || ::rename(written.c_str(), marker.c_str()) != 0) {
-        ::unlink(written.c_str());
-        return false;
-    }
-    return true;
+    // Whole or not at all, also across a power loss.
+    return writePrivateFile(logFolder / kRunMarkerFileName, text);
 }
 
 void removeRunMarker(const std::filesystem::path& logFolder) {
