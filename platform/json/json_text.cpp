@@ -285,8 +285,48 @@ private:
         }
         double d = 0;
         auto r = std::from_chars(first, last, d);
-        if (r.ptr != last || !std::isfinite(d)) return std::nullopt;
+        if (r.ptr != last) return std::nullopt;
+        if (r.ec == std::errc::result_out_of_range) {
+            // A browser reads a number too small for a double as zero and one too large as
+            // Infinity, which has no JSON form.
+            if (!belowDoubleRange(std::string_view(first, std::size_t(last - first)))) {
+                return std::nullopt;
+            }
+            return Json(*first == '-' ? -0.0 : 0.0);
+        }
+        if (r.ec != std::errc() || !std::isfinite(d)) return std::nullopt;
         return Json(d);
+    }
+
+    // Whether a well-formed number that from_chars found out of range lies below it: its
+    // first significant digit sits far right of the decimal point.
+    static bool belowDoubleRange(std::string_view number) {
+        std::int64_t magnitude = 0; // the first significant digit's power of ten, roughly
+        std::size_t i = number.front() == '-' ? 1 : 0;
+        bool seenSignificant = false;
+        for (; i < number.size() && isDigit(number[i]); ++i) {
+            if (number[i] != '0') seenSignificant = true;
+            if (seenSignificant) ++magnitude;
+        }
+        if (i < number.size() && number[i] == '.') {
+            for (++i; i < number.size() && isDigit(number[i]); ++i) {
+                if (seenSignificant) continue;
+                if (number[i] != '0') seenSignificant = true;
+                else --magnitude;
+            }
+        }
+        if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+            ++i;
+            const bool negative = number[i] == '-';
+            if (number[i] == '-' || number[i] == '+') ++i;
+            std::int64_t exponent = 0;
+            for (; i < number.size(); ++i) {
+                // Past this the answer no longer changes; the clamp keeps the sum from overflowing.
+                exponent = std::min<std::int64_t>(exponent * 10 + (number[i] - '0'), 1'000'000);
+            }
+            magnitude += negative ? -exponent : exponent;
+        }
+        return magnitude <= 0;
     }
 
     static bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"PairBecomesOneCharacter", R"(["\ud83d\ude00"])", "[\"😀\"]"},
         RoundTripCase{"EscapedDevanagariBecomesRaw", R"(["\u0932\u0940\u0921"])", "[\"लीड\"]"},
         RoundTripCase{"EscapedSlash", R"(["a\/b"])", R"(["a/b"])"},
-        RoundTripCase{"BigInteger", "[123456789012345678]", "[123456789012345678]"}),
+        RoundTripCase{"BigInteger", "[123456789012345678]", "[123456789012345678]"},
+        RoundTripCase{"BelowDoubleRangeIsZero", "[1e-400,-1e-400,0.0000001e-320]", "[0.0,-0.0,0.0]"},
+        RoundTripCase{"LargestDouble", "[1.7976931348623157e308]", "[1.7976931348623157e+308]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class JsonTextRejects : public ::testing::TestWithParam<std::string> {};
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, JsonTextRejects,
                          ::testing::Values("", "{", "{\"a\":}", "[1,]", "tru", "\"abc",
                                            "\"bad \\x escape\"", "\"raw\ncontrol\"", "01",
                                            "1.", "{\"a\":1} trailing", "{'a':1}", "NaN",
-                                           "\"\\u12G4\""));
+                                           "\"\\u12G4\"", "1e400", "-1e400", "[1E+309]",
+                                           "123456789e301", "0.000001e400"));
 
 TEST(JsonTextParsing, RefusesNestingBeyondTheLimit) {
     const std::string deep = std::string(10000, '[') + std::string(10000, ']');
