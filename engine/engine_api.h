@@ -29,6 +29,17 @@ using ViewControllerRef = ViewController*;
 using ViewRef = View*;
 using PluginRegistrarRef = PluginRegistrar*;
 
+// How the last run ended when it did not end cleanly, UTF-8; the engine hands it on to the
+// application module (MivoPreviousRun).
+struct PreviousRunProperties {
+    // Since the epoch; 0 when unknown.
+    std::int64_t startedAtMicroseconds = 0;
+    // "exception 0xc0000005 at 0x... (minidump crashes\...)", or "unknown".
+    const char* endedBy = nullptr;
+    int backtraceLineCount = 0;
+    const char* const* backtraceLines = nullptr; // null when the count is 0
+};
+
 struct EngineProperties {
     const wchar_t* assetsPath = nullptr;
     const wchar_t* icuDataPath = nullptr;
@@ -41,6 +52,8 @@ struct EngineProperties {
     const char* startLink = nullptr;
     std::int32_t renderingPreference = 0;
     std::int32_t threadingPreference = 0;
+    // Null when the last run ended cleanly or none ran. Valid during MivoEngineCreate only.
+    const PreviousRunProperties* previousRun = nullptr;
 };
 
 using NextFrameCallback = void (*)(void* context);

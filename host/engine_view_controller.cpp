@@ -22,6 +22,18 @@ EngineViewController::EngineViewController(int width, int height,
     properties.startLink = project.startLink ? project.startLink->c_str() : nullptr;
     properties.renderingPreference = project.renderingPreference;
     properties.threadingPreference = project.threadingPreference;
+    std::vector<const char*> backtrace;
+    engine::PreviousRunProperties previousRun;
+    if (project.previousRun) {
+        for (const std::string& line : project.previousRun->backtrace) {
+            backtrace.push_back(line.c_str());
+        }
+        previousRun.startedAtMicroseconds = project.previousRun->startedAtMicroseconds;
+        previousRun.endedBy = project.previousRun->endedBy.c_str();
+        previousRun.backtraceLineCount = static_cast<int>(backtrace.size());
+        previousRun.backtraceLines = backtrace.empty() ? nullptr : backtrace.data();
+        properties.previousRun = &previousRun;
+    }
 
     engine = MivoEngineCreate(&properties);
     if (engine != nullptr) {

@@ -6,6 +6,7 @@
 #include "engine_project.h"
 #include "engine_window.h"
 #include "executable_path.h"
+#include "run_record.h"
 #include "single_instance.h"
 #include "url_scheme_registration.h"
 
@@ -69,9 +70,12 @@ int RunHost() {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     engine::EngineProject project(engine::kProjectFolderName);
     project.startLink = startLink.link;
+    // Only the start that runs owns the run's files; one that handed over leaves them alone.
+    project.previousRun = BeginRun();
 
     EngineWindow window(project);
     if (!window.Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720})) {
+        EndRunCleanly();
         CoUninitialize();
         return 1;
     }
@@ -89,6 +93,7 @@ int RunHost() {
     }
     // Before the window object goes: the listener calls into it.
     instance.reset();
+    EndRunCleanly();
     CoUninitialize();
     return 0;
 }

@@ -7,6 +7,9 @@
 //                                                the start link ("start"), the title of the
 //                                                process's console, and a
 //                                                line for each link the host passes on later
+//                                                and the last run's ending ("previous_*")
+//   MIVO_STANDIN_FAULT=after-first-frame         an access violation once the host has run
+//                                                the first frame's callback
 #pragma once
 
 #include <windows.h>
@@ -48,6 +51,10 @@ struct ReceivedProperties {
     std::vector<std::string> entryPointArguments;
     bool argumentArrayGiven = false;
     std::optional<std::string> startLink;
+    // The last run's ending as given: its start, how it ended, its lines.
+    std::optional<std::int64_t> previousStartedAtMicroseconds;
+    std::optional<std::string> previousEndedBy;
+    std::vector<std::string> previousBacktrace;
     std::int32_t renderingPreference = 0;
     std::int32_t threadingPreference = 0;
 };

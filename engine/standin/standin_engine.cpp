@@ -5,6 +5,7 @@
 #include <shellscalingapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -71,6 +72,14 @@ void WriteReport(const standin::ReceivedProperties& properties) {
     if (properties.startLink) {
         std::fprintf(file, "start=%s\n", Hex(*properties.startLink).c_str());
     }
+    if (properties.previousEndedBy) {
+        std::fprintf(file, "previous_started=%s\n",
+                     Hex(std::to_string(*properties.previousStartedAtMicroseconds)).c_str());
+        std::fprintf(file, "previous_ended=%s\n", Hex(*properties.previousEndedBy).c_str());
+        for (const std::string& line : properties.previousBacktrace) {
+            std::fprintf(file, "previous_line=%s\n", Hex(line).c_str());
+        }
+    }
     // The title of the console the process is attached to by now, which tells whose console
     // it is; no line without a console.
     HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
@@ -100,6 +109,18 @@ void ReportOpenedLink(const standin::OpenedLink& opened) {
 }
 
 } // namespace
+
+namespace standin {
+
+void FaultWhenAsked(const wchar_t* moment) {
+    if (EnvironmentValue(L"MIVO_STANDIN_FAULT") == moment) {
+        // Read back through a volatile, so that the compiler neither sees nor drops the fault.
+        static volatile std::uintptr_t nowhere = 0x2a;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
+    }
+}
+
+} // namespace standin
 } // namespace mivo::engine
 
 using namespace mivo::engine;
@@ -123,6 +144,13 @@ EngineRef MivoEngineCreate(const EngineProperties* given) {
     }
     if (properties.startLink != nullptr) {
         received.startLink = properties.startLink;
+    }
+    if (const PreviousRunProperties* previous = properties.previousRun) {
+        received.previousStartedAtMicroseconds = previous->startedAtMicroseconds;
+        received.previousEndedBy = previous->endedBy != nullptr ? previous->endedBy : "";
+        for (int i = 0; i < previous->backtraceLineCount; ++i) {
+            received.previousBacktrace.emplace_back(previous->backtraceLines[i]);
+        }
     }
     received.renderingPreference = properties.renderingPreference;
     received.threadingPreference = properties.threadingPreference;

@@ -70,4 +70,8 @@ HWND CreateViewWindow(HWND parent, int width, int height);
 void RequestFrame(ViewController& controller);
 void PresentFrame(ViewController& controller);
 
+// An access violation at 0x2a when MIVO_STANDIN_FAULT names this moment: the crash tests'
+// deliberate fault, which the product's MivoCRM.exe never asks for.
+void FaultWhenAsked(const wchar_t* moment);
+
 } // namespace mivo::engine::standin

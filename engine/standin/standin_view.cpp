@@ -79,6 +79,8 @@ void PresentFrame(ViewController& controller) {
     engine.nextFrame = nullptr;
     ++GetState().counters.nextFrameCallbacksRun;
     callback(engine.nextFrameContext);
+    // The host has shown its window: the program is running as a user sees it.
+    FaultWhenAsked(L"after-first-frame");
 }
 
 } // namespace mivo::engine::standin

@@ -3,8 +3,6 @@
 #include "crash_line.h"
 #include "private_file.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
 #include <csignal>
 #include <fstream>
@@ -17,8 +15,6 @@
 namespace mivo {
 namespace {
 
-constexpr char kStartedAtKey[] = "started_at_us";
-constexpr char kProcessKey[] = "pid";
 // More is noise: the frames below the program's own are the C library's start.
 constexpr std::size_t kMaxFrames = 64;
 
@@ -91,17 +87,11 @@ std::optional<PreviousRun> readPreviousRun(const std::filesystem::path& logFolde
     std::optional<PreviousRun> previous;
     if (const auto marker = fileText(logFolder / kRunMarkerFileName)) {
         previous = PreviousRun{.startedAt = std::nullopt, .endedBy = "unknown", .backtrace = {}};
-        const auto json = nlohmann::json::parse(*marker, nullptr, false);
-        if (json.is_object()) {
-            if (json.contains(kProcessKey) && json[kProcessKey].is_number_integer() &&
-                stillRunning(json[kProcessKey].get<std::int64_t>())) {
-                return std::nullopt;
-            }
-            if (json.contains(kStartedAtKey) && json[kStartedAtKey].is_number_integer()) {
-                previous->startedAt = std::chrono::system_clock::time_point(
-                    std::chrono::microseconds(json[kStartedAtKey].get<std::int64_t>()));
-            }
+        const RunMarker told = parseRunMarker(*marker);
+        if (told.processId && stillRunning(*told.processId)) {
+            return std::nullopt;
         }
+        previous->startedAt = told.startedAt;
     }
     // A crash line without a marker is still a crash: one after the clean end was marked.
     if (const auto lines = fileText(logFolder / kCrashLineFileName)) {
@@ -122,10 +112,7 @@ std::optional<PreviousRun> beginRun(const std::filesystem::path& logFolder) {
 
 bool writeRunMarker(const std::filesystem::path& logFolder, std::int64_t processId,
                     std::chrono::system_clock::time_point startedAt) {
-    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
-        startedAt.time_since_epoch());
-    const std::string text =
-        nlohmann::json{{kStartedAtKey, since.count()}, {kProcessKey, processId}}.dump() + "\n";
+    const std::string text = runMarkerText(processId, startedAt);
     // Whole or not at all, also across a power loss.
     return writePrivateFile(logFolder / kRunMarkerFileName, text);
 }

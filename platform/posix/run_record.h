@@ -3,6 +3,7 @@
 #pragma once
 
 #include "previous_run.h"
+#include "run_marker.h"
 
 #include <chrono>
 #include <cstdint>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace mivo {
-
-inline constexpr char kRunMarkerFileName[] = "last-run.json";
 
 // At start, before anything records, in an existing log folder: what the last run left, then
 // this run's marker and the crash line file opened for the handler.
