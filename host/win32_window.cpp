@@ -153,6 +153,17 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
             PostQuitMessage(0);
         }
         return 0;
+    case WM_ENDSESSION:
+        // Once this returns the system may end the process at any moment: the window closes
+        // now, as the user would close it, and whatever it stops (the engine) stops before the
+        // answer. A window that only hides itself on close goes all the same.
+        if (wparam != FALSE) {
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            if (windowHandle != nullptr) {
+                DestroyWindow(hwnd);
+            }
+        }
+        return 0;
     case WM_SIZE: {
         RECT rect = ClientRect();
         if (contentHandle != nullptr) {

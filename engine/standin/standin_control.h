@@ -5,8 +5,10 @@
 //   MIVO_STANDIN_FAIL=engine | view-controller   make that creation fail
 //   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there,
 //                                                the start link ("start"), the title of the
-//                                                process's console, and a
-//                                                line for each link the host passes on later
+//                                                process's console, a
+//                                                line for each link the host passes on later,
+//                                                and "event" lines: "close" when WM_CLOSE is
+//                                                offered, "stopped" when the engine stops
 #pragma once
 
 #include <windows.h>

@@ -206,12 +206,20 @@ std::optional<DWORD> RunningHost::Close() {
     if (search.found != nullptr) {
         PostMessageW(search.found, WM_CLOSE, 0, 0);
     }
+    return WaitForExit();
+}
+
+std::optional<DWORD> RunningHost::WaitForExit() {
     if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) != WAIT_OBJECT_0) {
         return std::nullopt;
     }
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     return exitCode;
+}
+
+bool RunningHost::Running() const {
+    return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 void RunningHost::Kill() {

@@ -58,6 +58,9 @@ public:
     bool WaitForReport(const std::function<bool(const HostReport&)>& done) const;
     // Closes its window as the user would; the exit code, or nothing when it does not end.
     std::optional<DWORD> Close();
+    // The exit code once it ends by itself; nothing when it does not end within the bound.
+    std::optional<DWORD> WaitForExit();
+    bool Running() const;
     // Ends it at once, as a crash would.
     void Kill();
     std::string Output() const;
