@@ -2,6 +2,7 @@
 
 #include "engine_api.h"
 #include "resources/resource_ids.h"
+#include "run_record.h"
 #include "title_bar_theme.h"
 
 #include <cstdint>
@@ -151,6 +152,18 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
         Teardown();
         if (quitWhenClosed) {
             PostQuitMessage(0);
+        }
+        return 0;
+    case WM_ENDSESSION:
+        // Once this returns the system may end the process at any moment: the window closes
+        // now, as the user would close it, and whatever it stops (the engine) stops before the
+        // answer. A window that only hides itself on close goes all the same.
+        if (wparam != FALSE) {
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            if (windowHandle != nullptr) {
+                DestroyWindow(hwnd);
+            }
+            EndRunCleanly();
         }
         return 0;
     case WM_SIZE: {

@@ -5,9 +5,11 @@
 //   MIVO_STANDIN_FAIL=engine | view-controller   make that creation fail
 //   MIVO_STANDIN_REPORT=<file>                   write the engine properties received there,
 //                                                the start link ("start"), the title of the
-//                                                process's console, and a
-//                                                line for each link the host passes on later
-//                                                and the last run's ending ("previous_*")
+//                                                process's console, a
+//                                                line for each link the host passes on later,
+//                                                the last run's ending ("previous_*"), and
+//                                                "event" lines: "close" when WM_CLOSE is
+//                                                offered, "stopped" when the engine stops
 //   MIVO_STANDIN_FAULT=after-first-frame         an access violation once the host has run
 //                                                the first frame's callback
 #pragma once

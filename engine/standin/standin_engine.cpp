@@ -108,6 +108,21 @@ void ReportOpenedLink(const standin::OpenedLink& opened) {
     std::fclose(file);
 }
 
+// What the engine was told as the program ends, in order: "close" when the top-level window's
+// WM_CLOSE reaches it, "stopped" when its view controller is destroyed.
+void ReportEvent(const char* event) {
+    std::wstring path = EnvironmentValue(L"MIVO_STANDIN_REPORT");
+    if (path.empty()) {
+        return;
+    }
+    FILE* file = _wfopen(path.c_str(), L"ab");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "event=%s\n", Hex(event).c_str());
+    std::fclose(file);
+}
+
 } // namespace
 
 namespace standin {
@@ -208,6 +223,7 @@ void MivoEngineDestroyViewController(ViewControllerRef controller) {
     ++standin::GetState().counters.viewControllersDestroyed;
     ++standin::GetState().counters.enginesDestroyed;
     delete controller;
+    ReportEvent("stopped");
 }
 
 ViewRef MivoEngineGetView(ViewControllerRef controller) {
@@ -240,6 +256,9 @@ void MivoEngineForceRedraw(ViewControllerRef controller) {
 bool MivoEngineHandleTopLevelWindowMessage(ViewControllerRef controller, HWND window, UINT message,
                                            WPARAM wparam, LPARAM lparam, LRESULT* result) {
     ++standin::GetState().counters.messagesOffered;
+    if (message == WM_CLOSE) {
+        ReportEvent("close");
+    }
     // The engine itself consumes what the test tells it to.
     const standin::MessageConsumer& consumer = standin::GetState().consumer;
     if (consumer && consumer(message, wparam, lparam, result)) {

@@ -93,7 +93,7 @@ LogicalDisplay toLogical(const PhysicalDisplay& display) {
             toLogical(PhysicalPoint{physical.left, physical.top}, display),
             {(physical.right - physical.left) / scale, (physical.bottom - physical.top) / scale}};
     };
-    return {rect(display.bounds), rect(display.workArea), scale, display.primary};
+    return {rect(display.bounds), rect(display.workArea), scale, display.primary, display.name};
 }
 
 const PhysicalDisplay& displayAt(const std::vector<PhysicalDisplay>& displays,
@@ -135,7 +135,7 @@ PhysicalRect toPhysicalWindowRect(const std::vector<PhysicalDisplay>& displays,
 }
 
 Display displayOf(const LogicalDisplay& display) {
-    return {display.bounds.size, display.visibleArea.topLeft, display.visibleArea.size};
+    return {display.bounds.size, display.visibleArea.topLeft, display.visibleArea.size, display.name};
 }
 
 } // namespace mivo

@@ -51,6 +51,8 @@ struct PhysicalDisplay {
     PhysicalRect workArea; // without the task bars
     unsigned dpi = kDefaultDpi;
     bool primary = false;
+    // What the system calls it ("\\.\DISPLAY2"), UTF-8; empty when it gives no name.
+    std::string name;
 };
 
 struct LogicalDisplay {
@@ -58,6 +60,7 @@ struct LogicalDisplay {
     LogicalRect visibleArea;
     double scaleFactor = 1;
     bool primary = false;
+    std::string name;
 };
 
 // One display as the window manager reports it. Its own position is not reported: only where

@@ -1,5 +1,7 @@
 #include "logical_geometry.h"
 
+#include "wide_text.h"
+
 #include <shellscalingapi.h>
 
 #include <cmath>
@@ -53,12 +55,13 @@ std::vector<PhysicalDisplay> PhysicalDisplays(const DpiSource& dpi) {
         nullptr, nullptr,
         [](HMONITOR monitor, HDC, LPRECT, LPARAM context) -> BOOL {
             auto* found = reinterpret_cast<Enumeration*>(context);
-            MONITORINFO info{};
+            MONITORINFOEXW info{};
             info.cbSize = sizeof(info);
             if (GetMonitorInfoW(monitor, &info)) { // else gone meanwhile
                 found->displays.push_back(
                     {ToPhysicalRect(info.rcMonitor), ToPhysicalRect(info.rcWork),
-                     found->dpi->forMonitor(monitor), (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+                     found->dpi->forMonitor(monitor), (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
+                     ToUtf8(info.szDevice)});
             }
             return TRUE;
         },

@@ -115,6 +115,15 @@ bool WindowManagerHalf::Unmaximize() {
     return true;
 }
 
+bool WindowManagerHalf::Maximize() {
+    HWND topLevel = TopLevelWindow();
+    if (topLevel == nullptr) {
+        return false;
+    }
+    ShowWindow(topLevel, SW_MAXIMIZE);
+    return true;
+}
+
 std::optional<bool> WindowManagerHalf::IsMinimized() const {
     HWND topLevel = TopLevelWindow();
     if (topLevel == nullptr) {

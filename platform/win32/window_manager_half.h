@@ -23,6 +23,7 @@ public:
     bool SetFullScreen(bool fullScreen);
     std::optional<bool> IsMaximized() const;
     bool Unmaximize();
+    bool Maximize();
     std::optional<bool> IsMinimized() const;
     bool Restore();
 
@@ -37,6 +38,12 @@ public:
 
     std::optional<std::string> Title() const;
     bool SetTitle(std::string_view title);
+
+    // What to keep at close (window_manager_state.cpp): the display holding most of the
+    // window, its rectangle in the logical plane at that display's scale (when maximised,
+    // minimised or full screen, the one it goes back to) and whether it is maximised. What
+    // SetSize then SetPosition put back. Nothing once the window is gone.
+    std::optional<WindowState> CurrentState() const;
 
     // Shows the window and makes it the foreground window.
     bool Show();

@@ -29,7 +29,7 @@ fs::path HostFolder() {
 }
 
 fs::path MarkerPath() {
-    return HostFolder() / kLogFolderName / kRunMarkerFileName;
+    return StandInHostRunMarkerPath();
 }
 
 fs::path DumpFolder() {

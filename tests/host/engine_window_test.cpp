@@ -244,6 +244,49 @@ TEST_F(EngineWindowTest, DestroyingTheWindowStopsTheEngine) {
     EXPECT_EQ(standin::GetCounters().enginesDestroyed, 1);
 }
 
+struct EndSessionRow {
+    const char* name;
+    bool engineKeepsWindowOnClose; // as a window that hides on close would
+    BOOL ending;
+    bool windowGoes;
+};
+
+void PrintTo(const EndSessionRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class EngineWindowEndSessionTest : public EngineWindowTest,
+                                   public testing::WithParamInterface<EndSessionRow> {};
+
+// Fault guarded against: a window whose close the engine turns into something else (hiding it)
+// outliving the session, so that the system kills the engine instead of it stopping.
+TEST_P(EngineWindowEndSessionTest, TheSessionsEndClosesTheWindowWhateverTheEngineDoesOnClose) {
+    const EndSessionRow& row = GetParam();
+    HWND hwnd = Open(L"end session");
+    int closesOffered = 0;
+    standin::SetMessageConsumer([&](UINT message, WPARAM, LPARAM, LRESULT* result) {
+        if (message != WM_CLOSE) {
+            return false;
+        }
+        ++closesOffered;
+        *result = 0;
+        return row.engineKeepsWindowOnClose;
+    });
+
+    SendMessageW(hwnd, WM_ENDSESSION, row.ending, ENDSESSION_LOGOFF);
+
+    EXPECT_EQ(closesOffered, row.ending ? 1 : 0);
+    EXPECT_EQ(IsWindow(hwnd) == FALSE, row.windowGoes);
+    EXPECT_EQ(standin::EngineRunning(), !row.windowGoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, EngineWindowEndSessionTest,
+    testing::Values(EndSessionRow{"closes", false, TRUE, true},
+                    EndSessionRow{"engineKeepsTheWindow", true, TRUE, true},
+                    EndSessionRow{"cancelled", false, FALSE, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct FailureRow {
     const char* name;
     standin::Failure failure;

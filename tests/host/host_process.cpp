@@ -1,5 +1,8 @@
 #include "host_process.h"
 
+#include "application_support_folder.h"
+#include "folder_names.h"
+#include "run_marker.h"
 #include "win32_window.h"
 
 #include <filesystem>
@@ -206,12 +209,20 @@ std::optional<DWORD> RunningHost::Close() {
     if (search.found != nullptr) {
         PostMessageW(search.found, WM_CLOSE, 0, 0);
     }
+    return WaitForExit();
+}
+
+std::optional<DWORD> RunningHost::WaitForExit() {
     if (WaitForSingleObject(process.hProcess, kTimeoutMilliseconds) != WAIT_OBJECT_0) {
         return std::nullopt;
     }
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     return exitCode;
+}
+
+bool RunningHost::Running() const {
+    return WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT;
 }
 
 void RunningHost::Kill() {
@@ -233,6 +244,12 @@ std::wstring StandInHostExecutablePath() {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     return (std::filesystem::path(self).parent_path() / L"standin-host" / L"MivoCRM.exe").wstring();
+}
+
+std::wstring StandInHostRunMarkerPath() {
+    const std::filesystem::path folder(
+        win32::ApplicationSupportFolder(*win32::RoamingAppDataFolder(), StandInHostExecutablePath()));
+    return (folder / kLogFolderName / kRunMarkerFileName).wstring();
 }
 
 HostRun RunHostExecutable(const HostLaunch& launch) {

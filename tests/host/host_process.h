@@ -35,6 +35,8 @@ struct HostRun {
 // The product's MivoCRM.exe, and the copy of it that runs with the stand-in engine.
 std::wstring HostExecutablePath();
 std::wstring StandInHostExecutablePath();
+// Where that copy's run marker lives: the product's log folder in roaming application data.
+std::wstring StandInHostRunMarkerPath();
 HostRun RunHostExecutable(const HostLaunch& launch);
 
 using HostReport = std::map<std::string, std::vector<std::string>>;
@@ -58,6 +60,9 @@ public:
     bool WaitForReport(const std::function<bool(const HostReport&)>& done) const;
     // Closes its window as the user would; the exit code, or nothing when it does not end.
     std::optional<DWORD> Close();
+    // The exit code once it ends by itself; nothing when it does not end within the bound.
+    std::optional<DWORD> WaitForExit();
+    bool Running() const;
     // Ends it at once, as a crash would.
     void Kill();
     std::string Output() const;

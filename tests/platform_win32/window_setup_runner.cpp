@@ -2,6 +2,7 @@
 
 #include "window_placement.h"
 #include "window_setup_steps.h"
+#include "window_state_file.h"
 
 namespace mivo::test {
 namespace {
@@ -51,13 +52,30 @@ bool Centre(WindowManagerHalf& windowManager, const ScreenInformation& screens) 
     return windowManager.SetPosition(fitted.topLeft);
 }
 
+// The module's placeWindow: the stored place where its display is still there, else centred.
+bool Place(WindowManagerHalf& windowManager, const ScreenInformation& screens,
+           const std::optional<WindowState>& stored, bool& restored) {
+    if (stored) {
+        std::vector<Display> displays;
+        for (const DisplayInfo& display : screens.AllDisplays()) {
+            displays.push_back(displayOf(display));
+        }
+        if (const std::optional<LogicalRect> rect = restoredWindowRect(*stored, displays)) {
+            restored = true;
+            return windowManager.SetSize(rect->size) && windowManager.SetPosition(rect->topLeft);
+        }
+    }
+    restored = false;
+    return Centre(windowManager, screens);
+}
+
 bool SetFittedMinimumSize(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
     const std::optional<ScreenLayout> layout = Layout(screens);
     return layout && windowManager.SetMinimumSize(fittedMinimumSize(setup::kMinimumSize, *layout));
 }
 
 bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
-             setup::Action action) {
+             setup::Action action, const std::optional<WindowState>& stored, bool& restored) {
     switch (action) {
     case setup::Action::WaitUntilReadyToShow:
         return true; // the host's window exists before the engine starts
@@ -70,7 +88,7 @@ bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
     case setup::Action::SetStartSize:
         return windowManager.SetSize(setup::kStartSize);
     case setup::Action::Centre:
-        return Centre(windowManager, screens);
+        return Place(windowManager, screens, stored, restored);
     case setup::Action::SetMinimumSize:
         return SetFittedMinimumSize(windowManager, screens);
     case setup::Action::SetTitle:
@@ -85,14 +103,23 @@ bool Perform(WindowManagerHalf& windowManager, const ScreenInformation& screens,
 
 } // namespace
 
-bool RunWindowSetup(WindowManagerHalf& windowManager, const ScreenInformation& screens) {
+bool RunWindowSetup(WindowManagerHalf& windowManager, const ScreenInformation& screens,
+                    const std::optional<WindowState>& stored) {
+    bool restored = false;
     for (const setup::Step& step : setup::kSteps) {
         const std::optional<bool> wanted = IsWanted(windowManager, step.check);
-        if (!wanted || (*wanted && !Perform(windowManager, screens, step.action))) {
+        if (!wanted ||
+            (*wanted && !Perform(windowManager, screens, step.action, stored, restored))) {
             return false;
         }
     }
-    return true;
+    // Last, from the normal rectangle just set, which unmaximising goes back to.
+    return !(restored && stored->maximized) || windowManager.Maximize();
+}
+
+bool KeepWindowState(const WindowManagerHalf& windowManager, const std::filesystem::path& folder) {
+    const std::optional<WindowState> state = windowManager.CurrentState();
+    return state && writeWindowState(folder, *state);
 }
 
 } // namespace mivo::test
