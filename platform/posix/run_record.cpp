@@ -1,6 +1,7 @@
 #include "run_record.h"
 
 #include "crash_line.h"
+#include "crash_loop.h"
 #include "private_file.h"
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kStartedAtKey[] = "started_at_us";
 constexpr char kProcessKey[] = "pid";
+constexpr char kShortEndsKey[] = "short_ends";
 // More is noise: the frames below the program's own are the C library's start.
 constexpr std::size_t kMaxFrames = 64;
 
@@ -101,12 +103,16 @@ std::optional<PreviousRun> readPreviousRun(const std::filesystem::path& logFolde
                 previous->startedAt = std::chrono::system_clock::time_point(
                     std::chrono::microseconds(json[kStartedAtKey].get<std::int64_t>()));
             }
+            if (json.contains(kShortEndsKey) && json[kShortEndsKey].is_number_integer()) {
+                previous->shortEndsInARow = json[kShortEndsKey].get<int>();
+            }
         }
     }
     // A crash line without a marker is still a crash: one after the clean end was marked.
     if (const auto lines = fileText(logFolder / kCrashLineFileName)) {
         if (auto crash = lastCrash(*lines)) {
             crash->startedAt = previous ? previous->startedAt : std::nullopt;
+            crash->shortEndsInARow = previous ? previous->shortEndsInARow : 0;
             previous = std::move(crash);
         }
     }
@@ -115,19 +121,37 @@ std::optional<PreviousRun> readPreviousRun(const std::filesystem::path& logFolde
 
 std::optional<PreviousRun> beginRun(const std::filesystem::path& logFolder) {
     auto previous = readPreviousRun(logFolder);
-    writeRunMarker(logFolder, ::getpid(), std::chrono::system_clock::now());
+    const CrashLoopStart loop =
+        crashLoopStart(previous ? std::optional(previous->shortEndsInARow) : std::nullopt);
+    writeRunMarker(logFolder, ::getpid(), std::chrono::system_clock::now(),
+                   loop.shortEndsIfThisEndsSoon);
     setCrashLineFile(openCrashLineFile(logFolder));
     return previous;
 }
 
 bool writeRunMarker(const std::filesystem::path& logFolder, std::int64_t processId,
-                    std::chrono::system_clock::time_point startedAt) {
+                    std::chrono::system_clock::time_point startedAt, int shortEnds) {
     const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
         startedAt.time_since_epoch());
-    const std::string text =
-        nlohmann::json{{kStartedAtKey, since.count()}, {kProcessKey, processId}}.dump() + "\n";
+    const std::string text = nlohmann::json{{kStartedAtKey, since.count()},
+                                            {kProcessKey, processId},
+                                            {kShortEndsKey, shortEnds}}
+                                 .dump() +
+                             "\n";
     // Whole or not at all, also across a power loss.
     return writePrivateFile(logFolder / kRunMarkerFileName, text);
+}
+
+void settleRunMarker(const std::filesystem::path& logFolder,
+                     std::chrono::steady_clock::duration lived) {
+    const auto marker = fileText(logFolder / kRunMarkerFileName);
+    auto json = marker ? nlohmann::json::parse(*marker, nullptr, false) : nlohmann::json();
+    if (!json.is_object() || !json.contains(kShortEndsKey) ||
+        !json[kShortEndsKey].is_number_integer()) {
+        return;
+    }
+    json[kShortEndsKey] = shortEndsAfter(json[kShortEndsKey].get<int>(), lived);
+    writePrivateFile(logFolder / kRunMarkerFileName, json.dump() + "\n");
 }
 
 void removeRunMarker(const std::filesystem::path& logFolder) {
