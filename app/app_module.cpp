@@ -1,12 +1,14 @@
 #include "app_module_api.h"
 
 #include "autostart_entry.h"
-#include "tray_presence.h"
+#include "crash_loop.h"
+#include "crm_profile.h"
 #include "crm_web_view.h"
 #include "desktop_crm_shell_state.h"
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
+#include "tray_presence.h"
 #include "web_engine_start.h"
 #include "window_memory.h"
 #include "window_setup.h"
@@ -54,6 +56,7 @@ std::optional<PreviousRun> uncleanEndOf(const MivoPreviousRun* run) {
     for (int i = 0; i < run->backtraceLineCount; ++i) {
         end.backtrace.emplace_back(run->backtraceLines[i]);
     }
+    end.shortEndsInARow = run->shortEndsInARow;
     return end;
 }
 
@@ -70,15 +73,20 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     if (auto directories = moduleFacilities().directoryProvider) {
         storage = directories->applicationSupportFolder();
     }
+    // Before the first profile: a crash loop may come of something the engine keeps.
+    std::optional<std::vector<std::string>> clearedCaches;
+    if (uncleanEnd && uncleanEnd->shortEndsInARow >= kCrashLoopRuns && storage) {
+        clearedCaches = clearCrmProfileCaches(*storage);
+    }
     // Before the root, whose web view starts the engine with its first profile.
     const PreparedWebEngine engine = prepareWebEngine(storage);
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
         [engine, windowManager = windowManager,
-         uncleanEnd](DesktopCrmShellState& state) -> QWidget* {
+         uncleanEnd, clearedCaches](DesktopCrmShellState& state) -> QWidget* {
             // Before the view, whose first load is this run's first record.
             if (uncleanEnd) {
-                state.tellOfUncleanEnd(*uncleanEnd);
+                state.tellOfUncleanEnd(*uncleanEnd, clearedCaches);
             }
             // Before the view: its first page is then the link's, not the login page.
             if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {

@@ -23,6 +23,8 @@ struct PreviousRunEnding {
     // "signal SIGSEGV at 0x000000000000002a", or "unknown".
     std::string endedBy;
     std::vector<std::string> backtrace;
+    // This run included, the unexpected ends in a row that each came within seconds of a start.
+    int shortEndsInARow = 0;
 };
 
 // Where the UI engine finds the application module and its data, and what the module's entry

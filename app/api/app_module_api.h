@@ -13,6 +13,10 @@ struct MivoPreviousRun {
     const char* endedBy;
     int backtraceLineCount;
     const char* const* backtraceLines;
+    // The last runs in a row, this one the last, that each ended unexpectedly within seconds
+    // of their start; from three on the module clears the engine's caches before its first
+    // profile.
+    int shortEndsInARow;
 };
 
 struct MivoEngineContext {

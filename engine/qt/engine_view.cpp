@@ -58,6 +58,7 @@ std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWi
             .endedBy = project.previousRun->endedBy.c_str(),
             .backtraceLineCount = static_cast<int>(backtrace.size()),
             .backtraceLines = backtrace.data(),
+            .shortEndsInARow = project.previousRun->shortEndsInARow,
         };
     }
     const MivoEngineContext context{

@@ -2,6 +2,7 @@
 #include "application_icon.h"
 #include "autostart_entry.h"
 #include "crash_line.h"
+#include "crash_loop.h"
 #include "hand_over.h"
 #include "engine_project.h"
 #include "engine_view.h"
@@ -60,7 +61,8 @@ std::optional<mivo::engine::PreviousRunEnding> toldOf(const std::optional<mivo::
     }
     mivo::engine::PreviousRunEnding ending{.startedAtMicroseconds = 0,
                                           .endedBy = run->endedBy,
-                                          .backtrace = run->backtrace};
+                                          .backtrace = run->backtrace,
+                                          .shortEndsInARow = run->shortEndsInARow};
     if (run->startedAt) {
         ending.startedAtMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
                                            run->startedAt->time_since_epoch())
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
     // Only the start that runs owns the run's files; one that handed over leaves them alone.
     const auto runFolder = logFolder();
     std::optional<mivo::PreviousRun> previousRun;
+    const auto runStart = std::chrono::steady_clock::now();
     if (runFolder) {
         previousRun = mivo::beginRun(*runFolder);
     }
@@ -177,6 +180,12 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window] {
             if (!window.isVisible())
                 window.showNormal();
+        });
+    }
+    // A run that has lived this long is no part of a crash loop, should it end unexpectedly.
+    if (runFolder) {
+        QTimer::singleShot(mivo::kShortRun, &window, [folder = *runFolder, runStart] {
+            mivo::settleRunMarker(folder, std::chrono::steady_clock::now() - runStart);
         });
     }
 #ifdef MIVO_TEST_FAULT_SWITCH

@@ -17,6 +17,9 @@ struct PreviousRun {
     std::string endedBy;
     // The faulting thread's frames as the crash line has them.
     std::vector<std::string> backtrace;
+    // The runs in a row, this one the last, that ended unexpectedly within seconds of their
+    // start (see crash_loop.h); 0 for a marker written before the count was kept.
+    int shortEndsInARow = 0;
 };
 
 } // namespace mivo

@@ -1,12 +1,14 @@
 #include "run_marker.h"
 
 #include <charconv>
+#include <limits>
 
 namespace mivo {
 namespace {
 
 constexpr std::string_view kProcessKey = "\"pid\"";
 constexpr std::string_view kStartedAtKey = "\"started_at_us\"";
+constexpr std::string_view kShortEndsKey = "\"short_ends\"";
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -45,11 +47,13 @@ std::optional<std::int64_t> integerMember(std::string_view text, std::string_vie
 
 } // namespace
 
-std::string runMarkerText(std::int64_t processId, std::chrono::system_clock::time_point startedAt) {
+std::string runMarkerText(std::int64_t processId, std::chrono::system_clock::time_point startedAt,
+                          int shortEnds) {
     const auto since =
         std::chrono::duration_cast<std::chrono::microseconds>(startedAt.time_since_epoch());
     return "{\"pid\":" + std::to_string(processId) +
-           ",\"started_at_us\":" + std::to_string(since.count()) + "}\n";
+           ",\"started_at_us\":" + std::to_string(since.count()) +
+           ",\"short_ends\":" + std::to_string(shortEnds) + "}\n";
 }
 
 RunMarker parseRunMarker(std::string_view text) {
@@ -62,6 +66,10 @@ RunMarker parseRunMarker(std::string_view text) {
     if (const auto since = integerMember(trimmed, kStartedAtKey)) {
         marker.startedAt =
             std::chrono::system_clock::time_point(std::chrono::microseconds(*since));
+    }
+    if (const auto count = integerMember(trimmed, kShortEndsKey);
+        count && *count >= 0 && *count <= std::numeric_limits<int>::max()) {
+        marker.shortEnds = static_cast<int>(*count);
     }
     return marker;
 }

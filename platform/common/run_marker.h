@@ -16,10 +16,14 @@ inline constexpr char kRunMarkerFileName[] = "last-run.json";
 struct RunMarker {
     std::optional<std::int64_t> processId;
     std::optional<std::chrono::system_clock::time_point> startedAt;
+    // Short unexpected ends in a row should this run end now (crash_loop.h); nothing in a
+    // marker written before the count existed.
+    std::optional<int> shortEnds;
 };
 
-// {"pid":1234,"started_at_us":1700000000000000} and a line end.
-std::string runMarkerText(std::int64_t processId, std::chrono::system_clock::time_point startedAt);
+// {"pid":1234,"started_at_us":1700000000000000,"short_ends":0} and a line end.
+std::string runMarkerText(std::int64_t processId, std::chrono::system_clock::time_point startedAt,
+                          int shortEnds = 0);
 
 // What a marker's text says; a field that is missing or not an integer is left out, so a torn
 // or foreign marker still counts as a run that did not end cleanly.

@@ -1,6 +1,7 @@
 #include "run_record.h"
 
 #include "crash_line.h"
+#include "crash_loop.h"
 #include "private_file.h"
 
 #include <cerrno>
@@ -92,11 +93,13 @@ std::optional<PreviousRun> readPreviousRun(const std::filesystem::path& logFolde
             return std::nullopt;
         }
         previous->startedAt = told.startedAt;
+        previous->shortEndsInARow = told.shortEnds.value_or(0);
     }
     // A crash line without a marker is still a crash: one after the clean end was marked.
     if (const auto lines = fileText(logFolder / kCrashLineFileName)) {
         if (auto crash = lastCrash(*lines)) {
             crash->startedAt = previous ? previous->startedAt : std::nullopt;
+            crash->shortEndsInARow = previous ? previous->shortEndsInARow : 0;
             previous = std::move(crash);
         }
     }
@@ -105,16 +108,33 @@ std::optional<PreviousRun> readPreviousRun(const std::filesystem::path& logFolde
 
 std::optional<PreviousRun> beginRun(const std::filesystem::path& logFolder) {
     auto previous = readPreviousRun(logFolder);
-    writeRunMarker(logFolder, ::getpid(), std::chrono::system_clock::now());
+    const CrashLoopStart loop =
+        crashLoopStart(previous ? std::optional(previous->shortEndsInARow) : std::nullopt);
+    writeRunMarker(logFolder, ::getpid(), std::chrono::system_clock::now(),
+                   loop.shortEndsIfThisEndsSoon);
     setCrashLineFile(openCrashLineFile(logFolder));
     return previous;
 }
 
 bool writeRunMarker(const std::filesystem::path& logFolder, std::int64_t processId,
-                    std::chrono::system_clock::time_point startedAt) {
-    const std::string text = runMarkerText(processId, startedAt);
+                    std::chrono::system_clock::time_point startedAt, int shortEnds) {
+    const std::string text = runMarkerText(processId, startedAt, shortEnds);
     // Whole or not at all, also across a power loss.
     return writePrivateFile(logFolder / kRunMarkerFileName, text);
+}
+
+void settleRunMarker(const std::filesystem::path& logFolder,
+                     std::chrono::steady_clock::duration lived) {
+    const auto text = fileText(logFolder / kRunMarkerFileName);
+    if (!text) {
+        return;
+    }
+    const RunMarker marker = parseRunMarker(*text);
+    if (!marker.processId || !marker.startedAt || !marker.shortEnds) {
+        return;
+    }
+    writeRunMarker(logFolder, *marker.processId, *marker.startedAt,
+                   shortEndsAfter(*marker.shortEnds, lived));
 }
 
 void removeRunMarker(const std::filesystem::path& logFolder) {

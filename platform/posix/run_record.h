@@ -15,7 +15,8 @@
 namespace mivo {
 
 // At start, before anything records, in an existing log folder: what the last run left, then
-// this run's marker and the crash line file opened for the handler.
+// this run's marker (with the crash loop's count) and the crash line file opened for the
+// handler.
 std::optional<PreviousRun> beginRun(const std::filesystem::path& logFolder);
 
 // The marker and crash lines of the last run. Nothing when it ended cleanly, when none ran,
@@ -27,8 +28,13 @@ std::optional<PreviousRun> readPreviousRun(const std::filesystem::path& logFolde
 std::optional<PreviousRun> lastCrash(const std::string& crashLines);
 
 // This run's marker, replacing the last one in one step. False when it could not be written.
+// `shortEnds`: the crash loop's count should this run end now (crash_loop.h).
 bool writeRunMarker(const std::filesystem::path& logFolder, std::int64_t processId,
-                    std::chrono::system_clock::time_point startedAt);
+                    std::chrono::system_clock::time_point startedAt, int shortEnds);
+
+// The marker's crash loop count once this run has lived `lived`: none after kShortRun.
+void settleRunMarker(const std::filesystem::path& logFolder,
+                     std::chrono::steady_clock::duration lived);
 
 // The clean end: the next start finds no marker.
 void removeRunMarker(const std::filesystem::path& logFolder);

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mivo {
 
@@ -145,8 +147,11 @@ public:
     void showSnack(const QString& message, const SnackAction& action);
 
     // Start: the last run did not end cleanly. Recorded before anything else of this run, then
-    // told with a message whose action opens the report form about it. Its own file.
-    void tellOfUncleanEnd(const PreviousRun& end);
+    // told with a message whose action opens the report form about it. `clearedCaches`: set
+    // when it ended a crash loop and this start cleared the engine's caches, the folders that
+    // went, recorded and told too. Its own file.
+    void tellOfUncleanEnd(const PreviousRun& end,
+                          const std::optional<std::vector<std::string>>& clearedCaches = {});
 
 Q_SIGNALS:
     // Emitted after every state update; the screen redraws from the fields.

@@ -28,7 +28,8 @@ QString describe(const OrderedJson& record) {
 
 } // namespace
 
-void DesktopCrmShellState::tellOfUncleanEnd(const PreviousRun& end) {
+void DesktopCrmShellState::tellOfUncleanEnd(
+    const PreviousRun& end, const std::optional<std::vector<std::string>>& clearedCaches) {
     std::optional<std::string> lastRecordAt;
     if (m_facilities.directoryProvider) {
         if (const auto folder = m_facilities.directoryProvider->applicationSupportFolder()) {
@@ -47,12 +48,22 @@ void DesktopCrmShellState::tellOfUncleanEnd(const PreviousRun& end) {
     }
     const QString description = describe(fields);
     recordEvent(kUncleanEndType, fields);
+    QString message = QStringLiteral("Mivo CRM closed unexpectedly last time.");
+    if (clearedCaches) {
+        recordEvent(kCrashLoopCachesClearedType, OrderedJson{
+                                                     {"short_ends_in_a_row", end.shortEndsInARow},
+                                                     {"cleared", *clearedCaches},
+                                                 });
+        message = QStringLiteral("Mivo CRM closed unexpectedly soon after starting, %1 times in "
+                                 "a row; it started with its caches cleared.")
+                      .arg(end.shortEndsInARow);
+    }
 
     // The message waits for the event loop: at start the root that shows it is still being
     // built. A click may come after the controller is gone (tests), hence the guard.
     QPointer<DesktopCrmShellState> self(this);
-    QTimer::singleShot(0, this, [self, description] {
-        self->showSnack(QStringLiteral("Mivo CRM closed unexpectedly last time."),
+    QTimer::singleShot(0, this, [self, description, message] {
+        self->showSnack(message,
                         SnackAction{QStringLiteral("Report Issue"), [self, description] {
                                         if (self) {
                                             self->openReportDialog(description);

@@ -6,6 +6,7 @@
 #include "header_shadow.h"
 #include "layer_stack.h"
 #include "page_error_view.h"
+#include "snack_bar.h"
 
 #include <QVBoxLayout>
 
@@ -19,6 +20,16 @@ bool takesTab(const QWidget& widget) {
 
 bool within(const QWidget* area, const QWidget* widget) {
     return area && widget && (area == widget || area->isAncestorOf(widget));
+}
+
+// A message's action: shown over the window's bottom, outside the header and the content.
+bool onSnackBar(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        if (qobject_cast<const SnackBar*>(widget)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -94,6 +105,7 @@ QList<QWidget*> DesktopCrmShell::tabStops() const {
     const bool panelShown = m_errorView->isVisibleTo(this);
     QList<QWidget*> header;
     QList<QWidget*> content;
+    QList<QWidget*> snack;
     QWidget* start = window();
     for (QWidget* widget = start->nextInFocusChain(); widget != start;
          widget = widget->nextInFocusChain()) {
@@ -102,6 +114,8 @@ QList<QWidget*> DesktopCrmShell::tabStops() const {
         }
         if (m_header->isAncestorOf(widget)) {
             header << widget;
+        } else if (onSnackBar(widget)) {
+            snack << widget;
         } else if (panelShown ? m_errorView->isAncestorOf(widget)
                               : m_content->isAncestorOf(widget) &&
                                     !m_errorView->isAncestorOf(widget)) {
@@ -115,7 +129,8 @@ QList<QWidget*> DesktopCrmShell::tabStops() const {
             content.prepend(page);
         }
     }
-    return header + content;
+    // The message lies along the bottom, so its action comes last, while it shows.
+    return header + content + snack;
 }
 
 bool DesktopCrmShell::focusNextPrevChild(bool next) {

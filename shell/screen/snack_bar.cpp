@@ -40,8 +40,8 @@ SnackBar::SnackBar(QWidget& host, const QString& message, std::chrono::milliseco
     QPalette palette = m_message->palette();
     palette.setColor(QPalette::WindowText, kTextColour);
     m_message->setPalette(palette);
-    // Announced by a screen reader as it shows, as a notification is; it has no control to
-    // reach, so it never takes the keyboard from where the user is typing.
+    // Announced by a screen reader as it shows, as a notification is; it never takes the
+    // keyboard from where the user is typing, and its action is reached by Tab.
     setAccessibleRole(*this, QAccessible::Notification);
     setAccessibleName(message);
 

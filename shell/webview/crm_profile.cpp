@@ -13,6 +13,22 @@
 namespace mivo {
 namespace {
 
+constexpr char kProfileFolder[] = "webview";
+constexpr char kStorageFolder[] = "storage";
+constexpr char kCacheFolder[] = "cache";
+
+// Below the profile's folder: what the engine rebuilds by itself. The sign-in lives in
+// storage/Cookies and the pages' data in Local Storage, IndexedDB and Session Storage.
+constexpr const char* kEngineCaches[] = {
+    "cache",
+    "storage/Code Cache",
+    "storage/GPUCache",
+    "storage/DawnCache",
+    "storage/GrShaderCache",
+    "storage/ShaderCache",
+    "storage/Service Worker",
+};
+
 // Qt WebEngine writes its preferences below the application's data location as it stands
 // when the profile is made, before any storage path of ours applies. While one is made, that
 // location is the program's own folder, so nothing lands beside it.
@@ -50,9 +66,9 @@ QWebEngineProfile* makeStoredProfile(const std::filesystem::path& storageFolder,
         const DataLocationWithin ownFolder(storageFolder);
         profile = new QWebEngineProfile(QStringLiteral("crm"), parent);
     }
-    const auto root = QString::fromStdString((storageFolder / "webview").string());
-    profile->setPersistentStoragePath(root + QStringLiteral("/storage"));
-    profile->setCachePath(root + QStringLiteral("/cache"));
+    const auto root = storageFolder / kProfileFolder;
+    profile->setPersistentStoragePath(QString::fromStdString((root / kStorageFolder).string()));
+    profile->setCachePath(QString::fromStdString((root / kCacheFolder).string()));
     profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
     return profile;
 }
@@ -72,6 +88,18 @@ void applyShellSettings(QWebEngineSettings& settings) {
 }
 
 } // namespace
+
+std::vector<std::string> clearCrmProfileCaches(const std::filesystem::path& storageFolder) {
+    std::vector<std::string> cleared;
+    for (const char* name : kEngineCaches) {
+        const auto folder = storageFolder / kProfileFolder / name;
+        std::error_code error;
+        if (std::filesystem::remove_all(folder, error) > 0 && !error) {
+            cleared.emplace_back(name);
+        }
+    }
+    return cleared;
+}
 
 QWebEngineProfile* makeCrmProfile(const PreparedWebEngine& engine, const QString& userAgent,
                                   QObject* parent) {

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 class QObject;
 class QWebEngineProfile;
 
@@ -14,5 +18,11 @@ class PreparedWebEngine;
 // one; spell check on when the engine has dictionaries.
 QWebEngineProfile* makeCrmProfile(const PreparedWebEngine& engine, const QString& userAgent,
                                   QObject* parent);
+
+// Before the first profile of a run that follows a crash loop: the engine's caches in the
+// profile's folders below `storageFolder` go (the HTTP cache, the code, GPU and shader caches,
+// the service workers with their caches); the cookies and the pages' own storage stay. The
+// names, below the profile's folder, of those that were there and went.
+std::vector<std::string> clearCrmProfileCaches(const std::filesystem::path& storageFolder);
 
 } // namespace mivo

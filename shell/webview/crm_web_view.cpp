@@ -6,6 +6,7 @@
 #include "crm_settings.h"
 #include "crm_web_page.h"
 #include "desktop_crm_shell_state.h"
+#include "download_ends.h"
 #include "download_handler.h"
 #include "download_messages.h"
 #include "host_bridge.h"
@@ -35,6 +36,9 @@ QString webViewUserAgent(const std::optional<AppVersionInfo>& packageInfo) {
 }
 
 namespace {
+
+// Long enough for the engine to report a cancelled download's end, short enough for an exit.
+constexpr std::chrono::milliseconds kDownloadEndBound{2000};
 
 // Carries one script evaluation's answer from the engine's callback to the waiting step.
 class ScriptWaiter : public QObject {
@@ -112,6 +116,7 @@ void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> no
                                         std::shared_ptr<WindowManager> windowManager) {
     new NotificationPresenter(*m_profile, *this, std::move(notifications),
                               std::move(windowManager));
+    m_downloadEnds = new DownloadEnds(*m_profile);
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
     installDownloadMessages(*m_profile, m_state);
     installDownloadHandler(*m_profile, this);
@@ -162,6 +167,8 @@ void CrmWebView::addToPersonalDictionary(const QString& word) {
 }
 
 CrmWebView::~CrmWebView() {
+    // Neither page nor profile may go while a download still winds up: the engine may crash.
+    m_downloadEnds->cancelAndAwait(kDownloadEndBound);
     // The page must go before its profile.
     setPage(nullptr);
     delete m_page;

@@ -19,6 +19,7 @@ namespace mivo {
 
 class CrmWebPage;
 class DesktopCrmShellState;
+class DownloadEnds;
 class HostBridge;
 class PreparedWebEngine;
 
@@ -70,6 +71,7 @@ private:
     std::optional<QString> m_profileStoragePath;
     std::optional<QString> m_dictionaryFolder;
     QWebEngineProfile* m_profile = nullptr;
+    DownloadEnds* m_downloadEnds = nullptr;
     CrmWebPage* m_page = nullptr;
     HostBridge* m_bridge = nullptr;
 };

@@ -254,6 +254,58 @@ TEST_F(RunEnd, AFatalSignalSentByAnotherProcessNamesTheSender) {
     EXPECT_EQ((*told)["ended_by"], "signal SIGSEGV sent by process " + std::to_string(::getpid()));
 }
 
+struct MarkerCase {
+    const char* name;
+    const char* marker;
+    bool withCrashLine;
+    // What the next start reads, and what its own marker then holds.
+    int told;
+    int written;
+};
+
+void PrintTo(const MarkerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CrashLoopCount : public CrashLineFolder, public ::testing::WithParamInterface<MarkerCase> {};
+
+// The count of a crash loop lives in the marker, so that it survives a kill -9; a marker of an
+// older version without it reads as none.
+TEST_P(CrashLoopCount, IsReadFromTheMarkerAndCountedOnByTheNextStart) {
+    const auto& row = GetParam();
+    std::ofstream(m_folder / mivo::kRunMarkerFileName) << row.marker;
+    if (row.withCrashLine) {
+        std::ofstream(m_folder / "crash.log")
+            << "crash pid=7 thread=main signal=SIGABRT number=6 sender=7 time=2\n";
+    }
+    const auto previous = mivo::beginRun(m_folder);
+    ASSERT_TRUE(previous.has_value());
+    EXPECT_EQ(previous->shortEndsInARow, row.told);
+    const auto written = nlohmann::json::parse(fileText(m_folder / mivo::kRunMarkerFileName));
+    EXPECT_EQ(written["short_ends"], row.written) << written.dump();
+    EXPECT_EQ(written["pid"], ::getpid());
+
+    mivo::settleRunMarker(m_folder, std::chrono::seconds(3));
+    EXPECT_EQ(nlohmann::json::parse(fileText(m_folder / mivo::kRunMarkerFileName))["short_ends"],
+              row.written)
+        << "a run of 3 s is still a short one";
+    mivo::settleRunMarker(m_folder, std::chrono::seconds(11));
+    EXPECT_EQ(nlohmann::json::parse(fileText(m_folder / mivo::kRunMarkerFileName))["short_ends"], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, CrashLoopCount,
+    ::testing::Values(
+        MarkerCase{"OlderMarkerWithoutCount", R"({"started_at_us":1,"pid":0})", false, 0, 1},
+        MarkerCase{"CountNotANumber", R"({"started_at_us":1,"pid":0,"short_ends":"2"})", false,
+                   0, 1},
+        MarkerCase{"SecondShortEnd", R"({"started_at_us":1,"pid":0,"short_ends":1})", false, 1, 2},
+        MarkerCase{"ThirdWithACrashLine", R"({"started_at_us":1,"pid":0,"short_ends":2})", true,
+                   2, 3},
+        MarkerCase{"LoopStartsOver", R"({"started_at_us":1,"pid":0,"short_ends":3})", true, 3, 1},
+        MarkerCase{"SettledRun", R"({"started_at_us":1,"pid":0,"short_ends":0})", false, 0, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CrashTextCase {
     const char* name;
     const char* text;

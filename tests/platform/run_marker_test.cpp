@@ -12,12 +12,13 @@ using std::chrono::system_clock;
 
 TEST(RunMarkerTest, TheTextReadsBackAsWritten) {
     const system_clock::time_point startedAt{microseconds(1700000000123456)};
-    const std::string text = runMarkerText(4711, startedAt);
+    const std::string text = runMarkerText(4711, startedAt, 2);
 
-    EXPECT_EQ(text, "{\"pid\":4711,\"started_at_us\":1700000000123456}\n");
+    EXPECT_EQ(text, "{\"pid\":4711,\"started_at_us\":1700000000123456,\"short_ends\":2}\n");
     const RunMarker told = parseRunMarker(text);
     EXPECT_EQ(told.processId, 4711);
     EXPECT_EQ(told.startedAt, startedAt);
+    EXPECT_EQ(told.shortEnds, 2);
 }
 
 struct MarkerRow {
@@ -25,6 +26,8 @@ struct MarkerRow {
     const char* text;
     std::optional<std::int64_t> processId;
     std::optional<std::int64_t> startedAtMicroseconds;
+    // A marker of a run before the crash-loop count has none.
+    std::optional<int> shortEnds = std::nullopt;
 };
 
 void PrintTo(const MarkerRow& row, std::ostream* out) {
@@ -45,6 +48,7 @@ TEST_P(RunMarkerParseTest, ReadsOnlyWholeIntegers) {
     } else {
         EXPECT_FALSE(told.startedAt);
     }
+    EXPECT_EQ(told.shortEnds, row.shortEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt},
         MarkerRow{"fraction", "{\"pid\":7.5,\"started_at_us\":1e6}", std::nullopt, std::nullopt},
         MarkerRow{"negativeTime", "{\"pid\":7,\"started_at_us\":-5}", 7, -5},
-        MarkerRow{"tooLarge", "{\"pid\":99999999999999999999}", std::nullopt, std::nullopt}),
+        MarkerRow{"tooLarge", "{\"pid\":99999999999999999999}", std::nullopt, std::nullopt},
+        MarkerRow{"withCount", "{\"pid\":7,\"started_at_us\":12,\"short_ends\":3}", 7, 12, 3},
+        MarkerRow{"negativeCount", "{\"pid\":7,\"short_ends\":-1}", 7, std::nullopt},
+        MarkerRow{"countBeyondInt", "{\"pid\":7,\"short_ends\":4294967296}", 7, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

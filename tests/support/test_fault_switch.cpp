@@ -3,6 +3,7 @@
 #include "faults.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,12 @@ void armFaultSwitch(QObject* context) {
     const char* kind = std::getenv("MIVO_TEST_FAULT");
     if (!kind || !*kind || requestWriteEnd >= 0) {
         return;
+    }
+    // A fault at a set time after the start, without a signal: the crash loop's early faults.
+    if (const char* after = std::getenv("MIVO_TEST_FAULT_AFTER_MS"); after && *after) {
+        QTimer::singleShot(std::atoi(after), context, [kind = std::string(kind)] {
+            faultNow(kind, std::filesystem::temp_directory_path());
+        });
     }
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) {

@@ -1,6 +1,7 @@
 // The fault switch of the program's test build: with MIVO_TEST_FAULT set to a kind of fault
 // (see faults.h), SIGUSR1 makes the program fault that way on its main thread, at the moment
-// a test chooses. Only the test build (MivoCRM-fault-switch) has it.
+// a test chooses; with MIVO_TEST_FAULT_AFTER_MS too, also that many milliseconds after it was
+// armed. Only the test build (MivoCRM-fault-switch) has it.
 #pragma once
 
 class QObject;

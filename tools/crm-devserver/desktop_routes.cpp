@@ -3,11 +3,18 @@
 #include "unsaved_changes_page.h"
 #include "dev_server.h"
 
+#include <chrono>
+#include <thread>
+
 namespace devserver {
 namespace {
 
 constexpr std::size_t kBrokenDownloadSize = 64 * 1024;
 constexpr std::size_t kBrokenDownloadSent = 4 * 1024;
+// Large and slow: still under way whenever a test cancels it or closes the window.
+constexpr std::size_t kSlowDownloadSize = 512 * 1024 * 1024;
+constexpr std::size_t kSlowDownloadChunk = 16 * 1024;
+constexpr std::chrono::milliseconds kSlowDownloadPause{20};
 
 } // namespace
 
@@ -49,6 +56,16 @@ void DevServer::addDesktopRoutes() {
                                      if (offset >= kBrokenDownloadSent)
                                          return false;
                                      const std::string rows(kBrokenDownloadSent, 'x');
+                                     return sink.write(rows.data(), rows.size());
+                                 });
+    });
+
+    m_server.Get("/files/slow-export.csv", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Disposition", "attachment; filename=\"slow-export.csv\"");
+        res.set_content_provider(kSlowDownloadSize, "text/csv",
+                                 [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(kSlowDownloadPause);
+                                     const std::string rows(kSlowDownloadChunk, 'x');
                                      return sink.write(rows.data(), rows.size());
                                  });
     });

@@ -75,6 +75,17 @@ public:
         QCoreApplication::processEvents();
     }
 
+    // The notice of the last run's unexpected end, with its "Report Issue" action.
+    void arrangeCrashNotice() {
+        attachOnce();
+        state().tellOfUncleanEnd(PreviousRun{.startedAt = std::nullopt, .endedBy = "unknown"});
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            auto* action = app->findChild<QWidget*>(QStringLiteral("snackAction"));
+            return action && action->isVisible();
+        }));
+        page->field->setFocus();
+    }
+
     void arrangeReportForm() {
         attachOnce();
         state().openReportDialog();
@@ -134,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {kReportIssue, kRefresh, kOpenCrm, kPageField}},
         TabCase{"ErrorPanelTakesThePagesPlace", &FocusOrder::arrangeErrorPanel, kTryAgain, false,
                 {kOpenCrm, kRefresh, kReportIssue, kTryAgain, kOpenCrm}},
+        // The notice's "Report Issue" comes right after the page it lies over, then the header's.
+        TabCase{"CrashNoticeActionAfterThePage", &FocusOrder::arrangeCrashNotice, kPageField, false,
+                {kReportIssue, kOpenCrm, kRefresh, kReportIssue, kPageField, kReportIssue}},
+        TabCase{"CrashNoticeActionBackwards", &FocusOrder::arrangeCrashNotice, kPageField, true,
+                {kReportIssue, kRefresh, kOpenCrm, kReportIssue, kPageField}},
         TabCase{"ReportFormKeepsTabToItself", &FocusOrder::arrangeReportForm, kShortTitle, false,
                 {kDescription, kIncludeLogs, kCancel, kSend, kIssueType, kShortTitle}},
         TabCase{"ReportFormBackwards", &FocusOrder::arrangeReportForm, kShortTitle, true,

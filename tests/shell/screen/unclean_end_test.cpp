@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace mivo {
 namespace {
@@ -32,7 +35,9 @@ class UncleanEndStart : public ::testing::Test {
 protected:
     // The last run's log file holds `logText`; the start is told of `end`, as the module's
     // entry does, before the web view exists.
-    void start(const PreviousRun& end, const std::string& logText) {
+    // `clearedCaches`: the start followed a crash loop and cleared these.
+    void start(const PreviousRun& end, const std::string& logText,
+               const std::optional<std::vector<std::string>>& clearedCaches = {}) {
         platform.version->answer = testing::kShippedVersion;
         platform.directories->folder = fs::path(m_temp.path().toStdString());
         const fs::path logs = *platform.directories->folder / kLogFolderName;
@@ -41,8 +46,8 @@ protected:
             std::ofstream(logs / kLogFileName) << logText;
         }
         app = std::make_unique<MivoCrmDesktopApp>(
-            platform.facilities(), [end](DesktopCrmShellState& state) -> QWidget* {
-                state.tellOfUncleanEnd(end);
+            platform.facilities(), [end, clearedCaches](DesktopCrmShellState& state) -> QWidget* {
+                state.tellOfUncleanEnd(end, clearedCaches);
                 state.recordEvent("navigation_start", {{"url", "http://crm/login"}});
                 return new QWidget();
             });
@@ -109,6 +114,33 @@ TEST_F(UncleanEndMessage, ItsActionOpensTheReportFormWithTheDescriptionFilledIn)
     openForm()->reject();
     QTest::qWait(50);
     EXPECT_EQ(app->state().activityLog().records().size(), 2u);
+}
+
+TEST_F(UncleanEndMessage, AfterACrashLoopSaysSoAndRecordsWhatWasCleared) {
+    PreviousRun end{kStartedAt, "signal SIGSEGV at 0x000000000000002a", {}};
+    end.shortEndsInARow = 3;
+    start(end, "", std::vector<std::string>{"cache", "storage/GPUCache"});
+    SnackBar* bar = shownBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->message(), "Mivo CRM closed unexpectedly soon after starting, 3 times in a "
+                              "row; it started with its caches cleared.");
+    std::vector<OrderedJson> cleared;
+    for (const auto& record : app->state().activityLog().records()) {
+        if (record.type() == kCrashLoopCachesClearedType) {
+            cleared.push_back(record.json());
+        }
+    }
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0]["short_ends_in_a_row"], 3);
+    EXPECT_EQ(cleared[0]["cleared"], OrderedJson({"cache", "storage/GPUCache"}));
+}
+
+TEST_F(UncleanEndMessage, WithoutACrashLoopRecordsNoClearing) {
+    start({kStartedAt, "unknown", {}}, "");
+    ASSERT_NE(shownBar(), nullptr);
+    for (const auto& record : app->state().activityLog().records()) {
+        EXPECT_NE(record.type(), kCrashLoopCachesClearedType);
+    }
 }
 
 } // namespace
