@@ -5,6 +5,7 @@
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
+#include "start_timeline.h"
 #include "web_engine_start.h"
 #include "window_memory.h"
 #include "window_setup.h"
@@ -60,13 +61,16 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     auto& windowManager = moduleWindowManager();
     windowManager = std::make_shared<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
+    markStartStep("window manager ready");
 
     std::optional<std::filesystem::path> storage;
     if (auto directories = moduleFacilities().directoryProvider) {
         storage = directories->applicationSupportFolder();
     }
     // Before the root, whose web view starts the engine with its first profile.
+    markStartStep("storage folder found");
     const PreparedWebEngine engine = prepareWebEngine(storage);
+    markStartStep("web engine prepared");
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
         [engine, windowManager = windowManager,
@@ -95,7 +99,9 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     // Started after the root, whose web view has sent the page request by now: Qt's window
     // answers at once, so started first the setup would run whole before the request.
     // Not awaited: the first frames are drawn while the window is being set up.
+    markStartStep("root made");
     runWindowSetup(*windowManager, storedWindowState(storage, root->state()));
+    markStartStep("window setup run");
     if (storage) {
         keepWindowStateAtClose(*context.window, *windowManager, *storage);
     }

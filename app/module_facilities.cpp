@@ -3,6 +3,7 @@
 #include "facility_registration.h"
 #include "proxy_login_dialog.h"
 #include "web_engine_start.h"
+#include "start_timeline.h"
 
 #include "desktop_services_launcher.h"
 #include "embedded_version_provider.h"
@@ -36,20 +37,28 @@ Facilities buildFacilities() {
     // One login per proxy for the whole run, asked for in the window.
     auto proxyCredentials = std::make_shared<ProxyCredentials>();
     proxyCredentials->setPrompt(presentProxyLoginDialog);
+    auto httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials);
+    markStartStep("facility: http client");
+    auto appBadge = ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
+        QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp));
+    markStartStep("facility: launcher entry");
+    auto networkReachability =
+        ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp));
+    markStartStep("facility: network reachability");
+    auto resumeWatch =
+        ownedByApplication<ResumeWatch>(new LogindResumeWatch(QDBusConnection::systemBus(), qApp));
+    markStartStep("facility: resume watch");
     return Facilities{
         .versionProvider = nullptr,
         .directoryProvider = nullptr,
         .urlLauncher = nullptr,
         .platformInfo = std::make_shared<SystemPlatformInfo>(),
         .clock = std::make_shared<SystemClock>(),
-        .httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials),
-        .appBadge = ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
-            QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp)),
+        .httpClient = std::move(httpClient),
+        .appBadge = std::move(appBadge),
         .ticker = std::make_shared<TimerTicker>(),
-        .networkReachability =
-            ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp)),
-        .resumeWatch = ownedByApplication<ResumeWatch>(
-            new LogindResumeWatch(QDBusConnection::systemBus(), qApp)),
+        .networkReachability = std::move(networkReachability),
+        .resumeWatch = std::move(resumeWatch),
         .desktopNotifications = nullptr,
         .proxyLogins = proxyCredentials,
     };
@@ -65,10 +74,15 @@ Facilities& moduleFacilities() {
 void registerModuleFacilities() {
     // Before the first request of either kind.
     followSystemProxySettings();
+    markStartStep("system proxy followed");
     FacilityFactories factories{
         // The engine reads whether to build the pages' accessibility tree once, as its first
         // profile starts; the start's own preparation of the engine keeps this answer.
-        .webView = [] { exposePagesToScreenReaders(screenReaderRunning); },
+        .webView =
+            [] {
+                exposePagesToScreenReaders(screenReaderRunning);
+                markStartStep("screen reader asked");
+            },
         .desktopNotifications =
             [] { return ownedByApplication<DesktopNotifications>(new NotificationService(qApp)); },
         .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },
@@ -76,6 +90,7 @@ void registerModuleFacilities() {
         .urlLauncher = [] { return std::make_shared<DesktopServicesLauncher>(); },
     };
     registerFacilities(factories, moduleFacilities());
+    markStartStep("facilities built");
 }
 
 } // namespace mivo

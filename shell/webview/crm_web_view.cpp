@@ -16,6 +16,8 @@
 #include "personal_dictionary_builder.h"
 #include "print_handler.h"
 #include "spell_check.h"
+#include "start_timeline.h"
+#include "start_timeline_watch.h"
 #include "web_engine_start.h"
 
 #include <QContextMenuEvent>
@@ -96,16 +98,21 @@ void installAppBadgeScript(QWebEnginePage& page) {
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& engine,
                        const QString& userAgent, WebViewServices services, QWidget* parent)
     : QWebEngineView(parent), m_state(state), m_dictionaryFolder(engine.dictionaryFolder()) {
+    markStartStep("web view made");
     m_profile = makeCrmProfile(engine, userAgent, this);
+    markStartStep("profile made");
     if (engine.storageFolder()) {
         m_profileStoragePath = m_profile->persistentStoragePath();
     }
     installProfileFeatures(std::move(services.notifications), std::move(services.windowManager));
     makePage(std::move(services.proxyLogins));
     installViewFeatures(engine.storageFolder());
+    markStartStep("page made");
 
     state.handleWebViewCreated(this);
+    watchFirstPageForTimeline(*this);
     load(state.takeStartPage());
+    markStartStep("first page load started");
 }
 
 void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications,
