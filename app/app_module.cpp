@@ -5,12 +5,14 @@
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
+#include "screen_reader_presence.h"
 #include "start_timeline.h"
 #include "web_engine_start.h"
 #include "window_memory.h"
 #include "window_setup.h"
 
 #include <QPointer>
+#include <QWebEnginePage>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -69,7 +71,7 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     }
     // Before the root, whose web view starts the engine with its first profile.
     markStartStep("storage folder found");
-    const PreparedWebEngine engine = prepareWebEngine(storage);
+    const PreparedWebEngine engine = prepareWebEngine(storage, screenReaderRunning);
     markStartStep("web engine prepared");
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
@@ -84,9 +86,16 @@ QCoro::Task<> startApplication(MivoEngineContext context,
                 state.openLink(*link);
             }
             const Facilities& facilities = moduleFacilities();
-            return new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
-                                  {facilities.proxyLogins, facilities.desktopNotifications,
-                                   windowManager});
+            auto* view = new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
+                                        {facilities.proxyLogins, facilities.desktopNotifications,
+                                         windowManager});
+            // The first load's end, whether the page came or not: the start is over.
+            auto* pending = new QObject(view);
+            QObject::connect(view->page(), &QWebEnginePage::loadFinished, pending, [pending] {
+                delete pending;
+                makeFacilitiesAfterStart();
+            });
+            return view;
         },
         context.view);
     auto* layout = new QVBoxLayout(context.view);
@@ -96,10 +105,10 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
         root->state().openLink(*link);
     }
-    // Started after the root, whose web view has sent the page request by now: Qt's window
-    // answers at once, so started first the setup would run whole before the request.
-    // Not awaited: the first frames are drawn while the window is being set up.
     markStartStep("root made");
+    // Started after the root, whose web view has started the page's load: Qt's window answers
+    // at once, so started first the setup would run whole before the load.
+    // Not awaited: the first frames are drawn while the window is being set up.
     runWindowSetup(*windowManager, storedWindowState(storage, root->state()));
     markStartStep("window setup run");
     if (storage) {

@@ -2,6 +2,7 @@
 
 #include "facility_registration.h"
 #include "proxy_login_dialog.h"
+#include "watch_after_start.h"
 #include "web_engine_start.h"
 #include "start_timeline.h"
 
@@ -33,6 +34,20 @@ template <typename Interface, typename Object> std::shared_ptr<Interface> ownedB
     return std::shared_ptr<Interface>(made, [](Interface*) {});
 }
 
+std::shared_ptr<NetworkReachabilityAfterStart>& networkReachabilityAfterStart() {
+    static auto standIn = std::make_shared<NetworkReachabilityAfterStart>(
+        [] { return ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp)); });
+    return standIn;
+}
+
+std::shared_ptr<ResumeWatchAfterStart>& resumeWatchAfterStart() {
+    static auto standIn = std::make_shared<ResumeWatchAfterStart>([] {
+        return ownedByApplication<ResumeWatch>(
+            new LogindResumeWatch(QDBusConnection::systemBus(), qApp));
+    });
+    return standIn;
+}
+
 Facilities buildFacilities() {
     // One login per proxy for the whole run, asked for in the window.
     auto proxyCredentials = std::make_shared<ProxyCredentials>();
@@ -42,12 +57,6 @@ Facilities buildFacilities() {
     auto appBadge = ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
         QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp));
     markStartStep("facility: launcher entry");
-    auto networkReachability =
-        ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp));
-    markStartStep("facility: network reachability");
-    auto resumeWatch =
-        ownedByApplication<ResumeWatch>(new LogindResumeWatch(QDBusConnection::systemBus(), qApp));
-    markStartStep("facility: resume watch");
     return Facilities{
         .versionProvider = nullptr,
         .directoryProvider = nullptr,
@@ -57,8 +66,8 @@ Facilities buildFacilities() {
         .httpClient = std::move(httpClient),
         .appBadge = std::move(appBadge),
         .ticker = std::make_shared<TimerTicker>(),
-        .networkReachability = std::move(networkReachability),
-        .resumeWatch = std::move(resumeWatch),
+        .networkReachability = networkReachabilityAfterStart(),
+        .resumeWatch = resumeWatchAfterStart(),
         .desktopNotifications = nullptr,
         .proxyLogins = proxyCredentials,
     };
@@ -71,16 +80,24 @@ Facilities& moduleFacilities() {
     return facilities;
 }
 
+void makeFacilitiesAfterStart() {
+    networkReachabilityAfterStart()->makeWatch();
+    markStartStep("after start: network reachability");
+    resumeWatchAfterStart()->makeWatch();
+    markStartStep("after start: resume watch");
+}
+
 void registerModuleFacilities() {
     // Before the first request of either kind.
     followSystemProxySettings();
     markStartStep("system proxy followed");
     FacilityFactories factories{
         // The engine reads whether to build the pages' accessibility tree once, as its first
-        // profile starts; the start's own preparation of the engine keeps this answer.
+        // profile starts. Only asked here: the bus answers while the module starts, and the
+        // start's preparation of the engine reads the answer before the first profile.
         .webView =
             [] {
-                exposePagesToScreenReaders(screenReaderRunning);
+                askWhetherScreenReaderRuns();
                 markStartStep("screen reader asked");
             },
         .desktopNotifications =

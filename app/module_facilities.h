@@ -9,6 +9,9 @@ namespace mivo {
 // long as the process; so do its facilities.
 Facilities& moduleFacilities();
 
+// Makes the facilities that wait for the start to be over (the first page loaded); once.
+void makeFacilitiesAfterStart();
+
 // Runs the registration into moduleFacilities(); once, before the entry point.
 void registerModuleFacilities();
 
