@@ -471,8 +471,9 @@ def main():
         programs = ["MivoCRM", NO_SPELLING]
     elif not options.without_chromium and not options.floor_only:
         programs.append("Chromium")
-    if len(programs) < 2:
-        print("benchmark: --signed-in compares with Chromium only", file=sys.stderr)
+    if len(programs) < 2 and not options.timeline:
+        print("benchmark: --signed-in compares with Chromium only; without it, only the timeline "
+              "(--timeline) has something to say", file=sys.stderr)
         return 1
     bare = os.path.join(options.build_dir, "benchmarks", "bare_window", "bare_web_window")
     if BARE_FAIR in programs and not os.access(bare, os.X_OK):
