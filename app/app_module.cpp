@@ -12,6 +12,7 @@
 #include "window_setup.h"
 
 #include <QPointer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -89,12 +90,14 @@ QCoro::Task<> startApplication(MivoEngineContext context,
             auto* view = new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
                                         {facilities.proxyLogins, facilities.desktopNotifications,
                                          windowManager});
-            // The first load's end, whether the page came or not: the start is over.
-            auto* pending = new QObject(view);
-            QObject::connect(view->page(), &QWebEnginePage::loadFinished, pending, [pending] {
-                delete pending;
-                makeFacilitiesAfterStart();
-            });
+            // A failed load, the server's error statuses included, is what the error panel
+            // shows for; the watches bring such a page back.
+            QObject::connect(view->page(), &QWebEnginePage::loadingChanged, view,
+                             [](const QWebEngineLoadingInfo& info) {
+                                 if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+                                     makeWatchesForPageFailure();
+                                 }
+                             });
             return view;
         },
         context.view);

@@ -2,7 +2,7 @@
 
 #include "facility_registration.h"
 #include "proxy_login_dialog.h"
-#include "watch_after_start.h"
+#include "watch_on_demand.h"
 #include "web_engine_start.h"
 #include "start_timeline.h"
 
@@ -34,14 +34,14 @@ template <typename Interface, typename Object> std::shared_ptr<Interface> ownedB
     return std::shared_ptr<Interface>(made, [](Interface*) {});
 }
 
-std::shared_ptr<NetworkReachabilityAfterStart>& networkReachabilityAfterStart() {
-    static auto standIn = std::make_shared<NetworkReachabilityAfterStart>(
+std::shared_ptr<NetworkReachabilityOnDemand>& networkReachabilityOnDemand() {
+    static auto standIn = std::make_shared<NetworkReachabilityOnDemand>(
         [] { return ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp)); });
     return standIn;
 }
 
-std::shared_ptr<ResumeWatchAfterStart>& resumeWatchAfterStart() {
-    static auto standIn = std::make_shared<ResumeWatchAfterStart>([] {
+std::shared_ptr<ResumeWatchOnDemand>& resumeWatchOnDemand() {
+    static auto standIn = std::make_shared<ResumeWatchOnDemand>([] {
         return ownedByApplication<ResumeWatch>(
             new LogindResumeWatch(QDBusConnection::systemBus(), qApp));
     });
@@ -66,8 +66,8 @@ Facilities buildFacilities() {
         .httpClient = std::move(httpClient),
         .appBadge = std::move(appBadge),
         .ticker = std::make_shared<TimerTicker>(),
-        .networkReachability = networkReachabilityAfterStart(),
-        .resumeWatch = resumeWatchAfterStart(),
+        .networkReachability = networkReachabilityOnDemand(),
+        .resumeWatch = resumeWatchOnDemand(),
         .desktopNotifications = nullptr,
         .proxyLogins = proxyCredentials,
     };
@@ -80,11 +80,14 @@ Facilities& moduleFacilities() {
     return facilities;
 }
 
-void makeFacilitiesAfterStart() {
-    networkReachabilityAfterStart()->makeWatch();
-    markStartStep("after start: network reachability");
-    resumeWatchAfterStart()->makeWatch();
-    markStartStep("after start: resume watch");
+void makeWatchesForPageFailure() {
+    static const bool made = [] {
+        networkReachabilityOnDemand()->makeWatch();
+        resumeWatchOnDemand()->makeWatch();
+        markStartStep("network and sleep watches made for a failed page");
+        return true;
+    }();
+    Q_UNUSED(made);
 }
 
 void registerModuleFacilities() {

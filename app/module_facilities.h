@@ -9,8 +9,9 @@ namespace mivo {
 // long as the process; so do its facilities.
 Facilities& moduleFacilities();
 
-// Makes the facilities that wait for the start to be over (the first page loaded); once.
-void makeFacilitiesAfterStart();
+// Makes the network and sleep watches, which matter only once a page has failed; the first
+// call does, later ones do nothing.
+void makeWatchesForPageFailure();
 
 // Runs the registration into moduleFacilities(); once, before the entry point.
 void registerModuleFacilities();

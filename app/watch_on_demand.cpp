@@ -1,15 +1,15 @@
-#include "watch_after_start.h"
+#include "watch_on_demand.h"
 
 namespace mivo {
 
-void NetworkReachabilityAfterStart::onReachableAgain(std::function<void()> listener) {
+void NetworkReachabilityOnDemand::onReachableAgain(std::function<void()> listener) {
     m_listener = listener;
     if (m_watch) {
         m_watch->onReachableAgain(std::move(listener));
     }
 }
 
-void NetworkReachabilityAfterStart::makeWatch() {
+void NetworkReachabilityOnDemand::makeWatch() {
     if (m_watch || !m_make) {
         return;
     }
@@ -19,14 +19,14 @@ void NetworkReachabilityAfterStart::makeWatch() {
     }
 }
 
-void ResumeWatchAfterStart::onResumed(std::function<void()> listener) {
+void ResumeWatchOnDemand::onResumed(std::function<void()> listener) {
     m_listener = listener;
     if (m_watch) {
         m_watch->onResumed(std::move(listener));
     }
 }
 
-void ResumeWatchAfterStart::makeWatch() {
+void ResumeWatchOnDemand::makeWatch() {
     if (m_watch || !m_make) {
         return;
     }

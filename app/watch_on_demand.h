@@ -7,13 +7,14 @@
 
 namespace mivo {
 
-// The network and sleep watches load a plugin and open bus connections, and nothing on the
-// way to the first page needs them: each stands in for its watch, keeps the listener, and
-// makes the watch when told the start is over. A change in the moment before is not missed
-// for good: the watch reads the state it finds when made.
-class NetworkReachabilityAfterStart final : public NetworkReachability {
+// The network and sleep watches load a plugin (with GLib's, where NetworkManager does not run)
+// and open bus connections, and they matter only once a page has failed: the controller
+// reloads on their word only while its error panel shows. Each stands in for its watch, keeps
+// the listener, and makes the watch when told. A watch reads the state it finds when made, so
+// one made as a page fails offline still calls when the network comes back.
+class NetworkReachabilityOnDemand final : public NetworkReachability {
 public:
-    explicit NetworkReachabilityAfterStart(
+    explicit NetworkReachabilityOnDemand(
         std::function<std::shared_ptr<NetworkReachability>()> make)
         : m_make(std::move(make)) {}
     void onReachableAgain(std::function<void()> listener) override;
@@ -26,9 +27,9 @@ private:
     std::function<void()> m_listener;
 };
 
-class ResumeWatchAfterStart final : public ResumeWatch {
+class ResumeWatchOnDemand final : public ResumeWatch {
 public:
-    explicit ResumeWatchAfterStart(std::function<std::shared_ptr<ResumeWatch>()> make)
+    explicit ResumeWatchOnDemand(std::function<std::shared_ptr<ResumeWatch>()> make)
         : m_make(std::move(make)) {}
     void onResumed(std::function<void()> listener) override;
     // Once; later calls do nothing.

@@ -1,4 +1,4 @@
-#include "watch_after_start.h"
+#include "watch_on_demand.h"
 #include "fakes.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ struct Case {
 std::shared_ptr<StandIn> networkStandIn() {
     auto standIn = std::make_shared<StandIn>();
     auto fake = std::make_shared<testing::FakeNetworkReachability>();
-    auto after = std::make_shared<NetworkReachabilityAfterStart>([standIn, fake] {
+    auto after = std::make_shared<NetworkReachabilityOnDemand>([standIn, fake] {
         ++standIn->made;
         return fake;
     });
@@ -35,7 +35,7 @@ std::shared_ptr<StandIn> networkStandIn() {
 std::shared_ptr<StandIn> resumeStandIn() {
     auto standIn = std::make_shared<StandIn>();
     auto fake = std::make_shared<testing::FakeResumeWatch>();
-    auto after = std::make_shared<ResumeWatchAfterStart>([standIn, fake] {
+    auto after = std::make_shared<ResumeWatchOnDemand>([standIn, fake] {
         ++standIn->made;
         return fake;
     });
@@ -45,9 +45,9 @@ std::shared_ptr<StandIn> resumeStandIn() {
     return standIn;
 }
 
-class WatchAfterStartTest : public ::testing::TestWithParam<Case> {};
+class WatchOnDemandTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(WatchAfterStartTest, MadeOnlyWhenTold) {
+TEST_P(WatchOnDemandTest, MadeOnlyWhenTold) {
     auto standIn = GetParam().make();
     standIn->listen([] {});
     EXPECT_EQ(standIn->made, 0);
@@ -56,7 +56,7 @@ TEST_P(WatchAfterStartTest, MadeOnlyWhenTold) {
     EXPECT_EQ(standIn->made, 1);
 }
 
-TEST_P(WatchAfterStartTest, ListenerGivenBeforeReachesTheWatch) {
+TEST_P(WatchOnDemandTest, ListenerGivenBeforeReachesTheWatch) {
     auto standIn = GetParam().make();
     int calls = 0;
     standIn->listen([&calls] { ++calls; });
@@ -65,7 +65,7 @@ TEST_P(WatchAfterStartTest, ListenerGivenBeforeReachesTheWatch) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_P(WatchAfterStartTest, ListenerReplacedAfterwardsReachesTheWatch) {
+TEST_P(WatchOnDemandTest, ListenerReplacedAfterwardsReachesTheWatch) {
     auto standIn = GetParam().make();
     int first = 0;
     int second = 0;
@@ -77,7 +77,7 @@ TEST_P(WatchAfterStartTest, ListenerReplacedAfterwardsReachesTheWatch) {
     EXPECT_EQ(second, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Watches, WatchAfterStartTest,
+INSTANTIATE_TEST_SUITE_P(Watches, WatchOnDemandTest,
                          ::testing::Values(Case{"NetworkReachability", networkStandIn},
                                            Case{"ResumeWatch", resumeStandIn}),
                          [](const auto& info) { return std::string(info.param.name); });
