@@ -8,12 +8,16 @@
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
+#include "screen_reader_presence.h"
+#include "start_timeline.h"
 #include "tray_presence.h"
 #include "web_engine_start.h"
 #include "window_memory.h"
 #include "window_setup.h"
 
 #include <QPointer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -68,6 +72,7 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     auto& windowManager = moduleWindowManager();
     windowManager = std::make_shared<QtWindowManager>(context.window);
     co_await windowManager->ensureInitialized();
+    markStartStep("window manager ready");
 
     std::optional<std::filesystem::path> storage;
     if (auto directories = moduleFacilities().directoryProvider) {
@@ -79,7 +84,9 @@ QCoro::Task<> startApplication(MivoEngineContext context,
         clearedCaches = clearCrmProfileCaches(*storage);
     }
     // Before the root, whose web view starts the engine with its first profile.
-    const PreparedWebEngine engine = prepareWebEngine(storage);
+    markStartStep("storage folder found");
+    const PreparedWebEngine engine = prepareWebEngine(storage, screenReaderRunning);
+    markStartStep("web engine prepared");
     auto* root = new MivoCrmDesktopApp(
         moduleFacilities(),
         [engine, windowManager = windowManager,
@@ -93,9 +100,18 @@ QCoro::Task<> startApplication(MivoEngineContext context,
                 state.openLink(*link);
             }
             const Facilities& facilities = moduleFacilities();
-            return new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
-                                  {facilities.proxyLogins, facilities.desktopNotifications,
-                                   windowManager});
+            auto* view = new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
+                                        {facilities.proxyLogins, facilities.desktopNotifications,
+                                         windowManager});
+            // A failed load, the server's error statuses included, is what the error panel
+            // shows for; the watches bring such a page back.
+            QObject::connect(view->page(), &QWebEnginePage::loadingChanged, view,
+                             [](const QWebEngineLoadingInfo& info) {
+                                 if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+                                     makeWatchesForPageFailure();
+                                 }
+                             });
+            return view;
         },
         context.view);
     auto* layout = new QVBoxLayout(context.view);
@@ -105,8 +121,9 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     if (auto link = std::exchange(linkBeforeRoot(), std::nullopt)) {
         root->state().openLink(*link);
     }
-    // Started after the root, whose web view has sent the page request by now: Qt's window
-    // answers at once, so started first the setup would run whole before the request.
+    markStartStep("root made");
+    // Started after the root, whose web view has started the page's load: Qt's window answers
+    // at once, so started first the setup would run whole before the load.
     // Not awaited: the first frames are drawn while the window is being set up.
     const std::vector<std::string> arguments(context.arguments,
                                              context.arguments + context.argumentCount);
@@ -114,6 +131,7 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     const bool hidden = offerTray(*context.window, *windowManager, storage, root->state(),
                                   *moduleBadgeDisplays(), isStartInTray(arguments));
     runWindowSetup(*windowManager, storedWindowState(storage, root->state()), !hidden);
+    markStartStep("window setup run");
     if (storage) {
         keepWindowStateAtClose(*context.window, *windowManager, *storage);
     }

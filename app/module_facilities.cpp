@@ -2,7 +2,9 @@
 
 #include "facility_registration.h"
 #include "proxy_login_dialog.h"
+#include "watch_on_demand.h"
 #include "web_engine_start.h"
+#include "start_timeline.h"
 
 #include "desktop_services_launcher.h"
 #include "embedded_version_provider.h"
@@ -32,26 +34,41 @@ template <typename Interface, typename Object> std::shared_ptr<Interface> ownedB
     return std::shared_ptr<Interface>(made, [](Interface*) {});
 }
 
+std::shared_ptr<NetworkReachabilityOnDemand>& networkReachabilityOnDemand() {
+    static auto standIn = std::make_shared<NetworkReachabilityOnDemand>(
+        [] { return ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp)); });
+    return standIn;
+}
+
+std::shared_ptr<ResumeWatchOnDemand>& resumeWatchOnDemand() {
+    static auto standIn = std::make_shared<ResumeWatchOnDemand>([] {
+        return ownedByApplication<ResumeWatch>(
+            new LogindResumeWatch(QDBusConnection::systemBus(), qApp));
+    });
+    return standIn;
+}
+
 Facilities buildFacilities() {
-    // The dock first; the tray joins once the window is there.
-    moduleBadgeDisplays()->add(ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
-        QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp)));
     // One login per proxy for the whole run, asked for in the window.
     auto proxyCredentials = std::make_shared<ProxyCredentials>();
     proxyCredentials->setPrompt(presentProxyLoginDialog);
+    auto httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials);
+    markStartStep("facility: http client");
+    // The dock first; the tray joins once the window is there.
+    moduleBadgeDisplays()->add(ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
+        QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp)));
+    markStartStep("facility: launcher entry");
     return Facilities{
         .versionProvider = nullptr,
         .directoryProvider = nullptr,
         .urlLauncher = nullptr,
         .platformInfo = std::make_shared<SystemPlatformInfo>(),
         .clock = std::make_shared<SystemClock>(),
-        .httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials),
+        .httpClient = std::move(httpClient),
         .appBadge = moduleBadgeDisplays(),
         .ticker = std::make_shared<TimerTicker>(),
-        .networkReachability =
-            ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp)),
-        .resumeWatch = ownedByApplication<ResumeWatch>(
-            new LogindResumeWatch(QDBusConnection::systemBus(), qApp)),
+        .networkReachability = networkReachabilityOnDemand(),
+        .resumeWatch = resumeWatchOnDemand(),
         .desktopNotifications = nullptr,
         .proxyLogins = proxyCredentials,
     };
@@ -69,13 +86,29 @@ Facilities& moduleFacilities() {
     return facilities;
 }
 
+void makeWatchesForPageFailure() {
+    static const bool made = [] {
+        networkReachabilityOnDemand()->makeWatch();
+        resumeWatchOnDemand()->makeWatch();
+        markStartStep("network and sleep watches made for a failed page");
+        return true;
+    }();
+    Q_UNUSED(made);
+}
+
 void registerModuleFacilities() {
     // Before the first request of either kind.
     followSystemProxySettings();
+    markStartStep("system proxy followed");
     FacilityFactories factories{
         // The engine reads whether to build the pages' accessibility tree once, as its first
-        // profile starts; the start's own preparation of the engine keeps this answer.
-        .webView = [] { exposePagesToScreenReaders(screenReaderRunning); },
+        // profile starts. Only asked here: the bus answers while the module starts, and the
+        // start's preparation of the engine reads the answer before the first profile.
+        .webView =
+            [] {
+                askWhetherScreenReaderRuns();
+                markStartStep("screen reader asked");
+            },
         .desktopNotifications =
             [] { return ownedByApplication<DesktopNotifications>(new NotificationService(qApp)); },
         .versionProvider = [] { return std::make_shared<EmbeddedVersionProvider>(); },
@@ -83,6 +116,7 @@ void registerModuleFacilities() {
         .urlLauncher = [] { return std::make_shared<DesktopServicesLauncher>(); },
     };
     registerFacilities(factories, moduleFacilities());
+    markStartStep("facilities built");
 }
 
 } // namespace mivo

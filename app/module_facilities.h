@@ -13,6 +13,10 @@ Facilities& moduleFacilities();
 // Every display of the badge; the facility's badge goes to each of them.
 const std::shared_ptr<AppBadgeDisplays>& moduleBadgeDisplays();
 
+// Makes the network and sleep watches, which matter only once a page has failed; the first
+// call does, later ones do nothing.
+void makeWatchesForPageFailure();
+
 // Runs the registration into moduleFacilities(); once, before the entry point.
 void registerModuleFacilities();
 

@@ -1,6 +1,7 @@
 #include "engine_view.h"
 
 #include "app_module_api.h"
+#include "start_timeline.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,9 @@ std::unique_ptr<EngineView> EngineView::create(const EngineProject& project, QWi
         .startLink = project.startLink ? project.startLink->c_str() : nullptr,
         .previousRun = project.previousRun ? &previousRun : nullptr,
     };
+    markStartStep("module loaded");
     registerFacilities();
+    markStartStep("facilities registered");
     entryPoint(&context);
     return engine;
 }

@@ -11,6 +11,7 @@
 #include "run_record.h"
 #include "scene_graph_choice.h"
 #include "single_instance.h"
+#include "start_timeline.h"
 #include "termination_signals.h"
 #include "xdg_directory_provider.h"
 #ifdef MIVO_TEST_FAULT_SWITCH
@@ -74,6 +75,7 @@ std::optional<mivo::engine::PreviousRunEnding> toldOf(const std::optional<mivo::
 } // namespace
 
 int main(int argc, char** argv) {
+    mivo::beginStartTimeline();
     // First of all, so that a fault anywhere later leaves its line once the file is open.
     mivo::installCrashLine();
     // The arguments are data: a link at most, as the desktop entry's "%u" gives it. Qt and the
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     // Also the class of the window's WM_CLASS, which the desktop entry names as StartupWMClass.
     QApplication::setApplicationName(QStringLiteral("MivoCRM"));
     QApplication::setDesktopFileName(QString::fromLatin1(mivo::engine::kDesktopName));
+    mivo::markStartStep("application made");
 
     // Before any web engine: two engines on one profile would share its cookies and log.
     using mivo::engine::SingleInstance;
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
     case SingleInstance::Outcome::First:
         break;
     }
+    mivo::markStartStep("single instance claimed");
     // Only the start that runs owns the run's files; one that handed over leaves them alone.
     const auto runFolder = logFolder();
     std::optional<mivo::PreviousRun> previousRun;
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
     if (runFolder) {
         previousRun = mivo::beginRun(*runFolder);
     }
+    mivo::markStartStep("run marker written");
     mivo::engine::finishSceneGraphChoice(openGlLeftOut, noSwitches);
     // Before the engine: the window setup shows the window while the module starts, and the
     // window must carry its icon from the moment it is mapped.
@@ -153,7 +158,9 @@ int main(int argc, char** argv) {
                          [&windowManager] { windowManager.bringForward(); });
     }
 
+    mivo::markStartStep("window made");
     auto engine = mivo::engine::EngineView::create(project, window);
+    mivo::markStartStep("module started");
     if (!engine) {
         std::cerr << "Failed to create view controller." << std::endl;
         if (runFolder) {
@@ -180,6 +187,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window] {
             if (!window.isVisible())
                 window.showNormal();
+            mivo::markStartStep("window shown");
         });
     }
     // A run that has lived this long is no part of a crash loop, should it end unexpectedly.

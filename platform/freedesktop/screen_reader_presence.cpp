@@ -2,7 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
+
+#include <optional>
 
 namespace mivo {
 namespace {
@@ -10,12 +13,21 @@ namespace {
 // The bus answers at once when it is there; the start must not wait on one that hangs.
 constexpr int kAnswerTimeoutMs = 500;
 
+std::optional<QDBusPendingCall>& question() {
+    static std::optional<QDBusPendingCall> asked;
+    return asked;
+}
+
 } // namespace
 
-bool screenReaderRunning() {
+void askWhetherScreenReaderRuns() {
+    if (question()) {
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        return false;
+        question() = QDBusPendingCall::fromCompletedCall(QDBusMessage());
+        return;
     }
     QDBusMessage get = QDBusMessage::createMethodCall(
         QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
@@ -23,7 +35,15 @@ bool screenReaderRunning() {
     get << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
     // Asking must not start the accessibility bus on a desktop that runs none.
     get.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kAnswerTimeoutMs);
+    question() = bus.asyncCall(get, kAnswerTimeoutMs);
+}
+
+bool screenReaderRunning() {
+    askWhetherScreenReaderRuns();
+    QDBusPendingCall& call = *question();
+    // Blocks on the bus's own reply wait, not a nested event loop; the call's timeout bounds it.
+    call.waitForFinished();
+    const QDBusMessage reply = call.reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return false;
     }

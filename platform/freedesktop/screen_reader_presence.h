@@ -2,8 +2,13 @@
 
 namespace mivo {
 
-// Whether the desktop's accessibility bus says a screen reader runs. Asks without starting
-// the bus where none runs, and waits at most half a second for the answer.
+// Puts the question to the desktop's accessibility bus whether a screen reader runs, without
+// waiting for the answer, so that the start goes on while the bus answers. Asks without
+// starting the bus where none runs. Later calls do nothing.
+void askWhetherScreenReaderRuns();
+
+// The answer: asks now when nobody asked yet, and waits for the answer at most half a second
+// from the asking.
 bool screenReaderRunning();
 
 } // namespace mivo

@@ -1,6 +1,5 @@
 #include "crm_profile.h"
 
-#include "spell_check.h"
 #include "web_engine_start.h"
 
 #include <QCoreApplication>
@@ -109,9 +108,6 @@ QWebEngineProfile* makeCrmProfile(const PreparedWebEngine& engine, const QString
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     profile->setHttpUserAgent(userAgent);
     applyShellSettings(*profile->settings());
-    if (engine.dictionaryFolder()) {
-        enableSpellCheck(*profile, *engine.dictionaryFolder());
-    }
     return profile;
 }
 

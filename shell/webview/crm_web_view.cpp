@@ -17,8 +17,11 @@
 #include "personal_dictionary_builder.h"
 #include "print_handler.h"
 #include "spell_check.h"
+#include "start_timeline.h"
+#include "start_timeline_watch.h"
 #include "web_engine_start.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoroSignal>
 #include <QPointer>
@@ -27,6 +30,7 @@
 #include <QWebEngineScriptCollection>
 
 #include <cmath>
+#include <utility>
 
 namespace mivo {
 
@@ -100,16 +104,22 @@ void installAppBadgeScript(QWebEnginePage& page) {
 CrmWebView::CrmWebView(DesktopCrmShellState& state, const PreparedWebEngine& engine,
                        const QString& userAgent, WebViewServices services, QWidget* parent)
     : QWebEngineView(parent), m_state(state), m_dictionaryFolder(engine.dictionaryFolder()) {
+    markStartStep("web view made");
     m_profile = makeCrmProfile(engine, userAgent, this);
+    markStartStep("profile made");
     if (engine.storageFolder()) {
         m_profileStoragePath = m_profile->persistentStoragePath();
     }
     installProfileFeatures(std::move(services.notifications), std::move(services.windowManager));
     makePage(std::move(services.proxyLogins));
     installViewFeatures(engine.storageFolder());
+    enableSpellCheckAfterStart();
+    markStartStep("page made");
 
     state.handleWebViewCreated(this);
+    watchFirstPageForTimeline(*this);
     load(state.takeStartPage());
+    markStartStep("first page load started");
 }
 
 void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> notifications,
@@ -138,6 +148,44 @@ void CrmWebView::installViewFeatures(const std::optional<std::filesystem::path>&
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installPrintHandler(*this);
     new PageShortcuts(*this, m_state, storageFolder);
+}
+
+void CrmWebView::enableSpellCheckAfterStart() {
+    if (!m_dictionaryFolder) {
+        return;
+    }
+    // The window's showing gives the page the keyboard focus at once; the first key typed
+    // into it is what cannot wait for the load's end.
+    class FirstKey final : public QObject {
+    public:
+        explicit FirstKey(CrmWebView& view) : QObject(&view), m_view(view) {
+            qApp->installEventFilter(this);
+            connect(view.m_page, &QWebEnginePage::loadFinished, this, [this] { enable(); });
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+                (watched == &m_view || m_view.isAncestorOf(static_cast<QWidget*>(watched)))) {
+                enable();
+            }
+            return false;
+        }
+
+    private:
+        void enable() {
+            if (std::exchange(m_enabled, true)) {
+                return;
+            }
+            enableSpellCheck(*m_view.m_profile, *m_view.m_dictionaryFolder);
+            markStartStep("spell check languages set");
+            qApp->removeEventFilter(this);
+            deleteLater();
+        }
+        CrmWebView& m_view;
+        bool m_enabled = false;
+    };
+    new FirstKey(*this);
 }
 
 void CrmWebView::contextMenuEvent(QContextMenuEvent* event) {

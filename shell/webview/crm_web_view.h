@@ -66,6 +66,9 @@ private:
     // `storageFolder`: the program's own folder, where the zoom level is kept, if any.
     void installViewFeatures(const std::optional<std::filesystem::path>& storageFolder);
     void addToPersonalDictionary(const QString& word);
+    // Choosing the languages loads the dictionaries, which the first page does not need: they
+    // are chosen once it has loaded, or before when the page gets the keyboard.
+    void enableSpellCheckAfterStart();
 
     DesktopCrmShellState& m_state;
     std::optional<QString> m_profileStoragePath;

@@ -1,6 +1,7 @@
 #include "web_engine_start.h"
 
 #include "spell_check.h"
+#include "start_timeline.h"
 
 #include <QtGlobal>
 
@@ -26,6 +27,7 @@ void exposePagesToScreenReaders(const std::function<bool()>& screenReaderRunning
 PreparedWebEngine prepareWebEngine(const std::optional<std::filesystem::path>& storageFolder,
                                    const std::function<bool()>& screenReaderRunning) {
     exposePagesToScreenReaders(screenReaderRunning);
+    markStartStep("screen reader decided");
     std::optional<QString> ownDictionaries;
     if (storageFolder) {
         ownDictionaries =

@@ -208,6 +208,25 @@ TEST_F(SpellingMenu, ChecksInTheLanguagesOfTheLocaleAndEnglish) {
     EXPECT_EQ(view->lastContextMenuRequest()->misspelledWord(), QString());
 }
 
+// Choosing the languages loads the dictionaries, which the first page does not need; a key
+// typed into the page before its load has ended cannot wait for it.
+TEST_F(SpellingMenu, LanguagesWaitForTheFirstLoadOrTheFirstKey) {
+    const ::testing::ScopedEnvironment english({{"LANGUAGE", nullptr}, {"LANG", "en_US.UTF-8"}});
+    closeMenus();
+    state->detachScreen();
+    view.reset();
+    state = std::make_unique<DesktopCrmShellState>(platform.facilities());
+    view = std::make_unique<CrmWebView>(*state, prepareWebEngine(std::nullopt),
+                                        webViewUserAgent(state->packageInfo()));
+    auto* profile = view->page()->profile();
+    EXPECT_FALSE(profile->isSpellCheckEnabled()) << "set before the first page came";
+    QTest::keyClick(view.get(), Qt::Key_A);
+    EXPECT_TRUE(profile->isSpellCheckEnabled()) << "the first key found spell check off";
+    EXPECT_EQ(profile->spellCheckLanguages(), QStringList{"en-US"});
+    view->show();
+    ASSERT_TRUE(waitForReadyAt("/login"));
+}
+
 TEST_F(SpellingMenu, PickingASuggestionReplacesTheMisspeltWord) {
     typeInto(QStringLiteral("#notes"), QStringLiteral("qoutation sent "));
     ASSERT_EQ(misspeltWordAt([&] { return elementStart("#notes"); }, QStringLiteral("qoutation")),
