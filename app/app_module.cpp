@@ -1,5 +1,7 @@
 #include "app_module_api.h"
 
+#include "autostart_entry.h"
+#include "tray_presence.h"
 #include "crm_web_view.h"
 #include "desktop_crm_shell_state.h"
 #include "mivo_crm_desktop_app.h"
@@ -12,6 +14,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 #define MIVO_MODULE_EXPORT __attribute__((visibility("default")))
 
@@ -95,7 +100,12 @@ QCoro::Task<> startApplication(MivoEngineContext context,
     // Started after the root, whose web view has sent the page request by now: Qt's window
     // answers at once, so started first the setup would run whole before the request.
     // Not awaited: the first frames are drawn while the window is being set up.
-    runWindowSetup(*windowManager, storedWindowState(storage, root->state()));
+    const std::vector<std::string> arguments(context.arguments,
+                                             context.arguments + context.argumentCount);
+    // Before the state kept at close, whose filter must see a close before the tray hides it.
+    const bool hidden = offerTray(*context.window, *windowManager, storage, root->state(),
+                                  *moduleBadgeDisplays(), isStartInTray(arguments));
+    runWindowSetup(*windowManager, storedWindowState(storage, root->state()), !hidden);
     if (storage) {
         keepWindowStateAtClose(*context.window, *windowManager, *storage);
     }

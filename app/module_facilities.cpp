@@ -33,6 +33,9 @@ template <typename Interface, typename Object> std::shared_ptr<Interface> ownedB
 }
 
 Facilities buildFacilities() {
+    // The dock first; the tray joins once the window is there.
+    moduleBadgeDisplays()->add(ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
+        QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp)));
     // One login per proxy for the whole run, asked for in the window.
     auto proxyCredentials = std::make_shared<ProxyCredentials>();
     proxyCredentials->setPrompt(presentProxyLoginDialog);
@@ -43,8 +46,7 @@ Facilities buildFacilities() {
         .platformInfo = std::make_shared<SystemPlatformInfo>(),
         .clock = std::make_shared<SystemClock>(),
         .httpClient = std::make_shared<NetworkHttpClient>(proxyCredentials),
-        .appBadge = ownedByApplication<AppBadgeDisplay>(new UnityLauncherEntry(
-            QGuiApplication::desktopFileName(), &QDBusConnection::sessionBus, qApp)),
+        .appBadge = moduleBadgeDisplays(),
         .ticker = std::make_shared<TimerTicker>(),
         .networkReachability =
             ownedByApplication<NetworkReachability>(new QtNetworkReachability(qApp)),
@@ -56,6 +58,11 @@ Facilities buildFacilities() {
 }
 
 } // namespace
+
+const std::shared_ptr<AppBadgeDisplays>& moduleBadgeDisplays() {
+    static const auto displays = std::make_shared<AppBadgeDisplays>();
+    return displays;
+}
 
 Facilities& moduleFacilities() {
     static Facilities facilities = buildFacilities();

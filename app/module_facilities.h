@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_badge_displays.h"
 #include "facilities.h"
 
 namespace mivo {
@@ -8,6 +9,9 @@ namespace mivo {
 // registration through it (with its diagnostics), the others alongside. The module lives as
 // long as the process; so do its facilities.
 Facilities& moduleFacilities();
+
+// Every display of the badge; the facility's badge goes to each of them.
+const std::shared_ptr<AppBadgeDisplays>& moduleBadgeDisplays();
 
 // Runs the registration into moduleFacilities(); once, before the entry point.
 void registerModuleFacilities();

@@ -1,5 +1,6 @@
 // MivoCRM on Linux: the same job as the Windows host, over Qt.
 #include "application_icon.h"
+#include "autostart_entry.h"
 #include "crash_line.h"
 #include "hand_over.h"
 #include "engine_project.h"
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
     // web engine see only the program's name, so nothing in a link can become one of their
     // options; the engine's switches come from the environment alone.
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    // The autostart entry's one switch, taken only as the whole command line and before any
+    // link is read: no link can become it, and it never reaches the link rule.
+    const bool startInTray = mivo::isStartInTray(arguments);
+    if (startInTray) {
+        arguments.clear();
+    }
     const mivo::StartLink startLink = mivo::startLinkOf(arguments);
     int qtArgumentCount = std::min(argc, 1);
     const QStringList noSwitches;
@@ -128,6 +135,10 @@ int main(int argc, char** argv) {
     // The first page: the module opens it instead of the login page.
     project.startLink = startLink.link;
     project.previousRun = toldOf(previousRun);
+    if (startInTray) {
+        // The module keeps the window hidden when there is a tray to start in.
+        project.entryPointArguments.emplace_back(mivo::kStartInTrayArgument);
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mivo CRM Desktop"));
@@ -161,10 +172,13 @@ int main(int argc, char** argv) {
                          });
     }
     // Shown once the engine has had its first turn to draw, like the host's first frame.
-    QTimer::singleShot(0, &window, [&window] {
-        if (!window.isVisible())
-            window.showNormal();
-    });
+    // A start in the tray leaves it to the module, which shows it where there is no tray.
+    if (!startInTray) {
+        QTimer::singleShot(0, &window, [&window] {
+            if (!window.isVisible())
+                window.showNormal();
+        });
+    }
 #ifdef MIVO_TEST_FAULT_SWITCH
     mivo::test::armFaultSwitch(&window);
 #endif

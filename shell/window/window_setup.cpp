@@ -109,9 +109,13 @@ QCoro::Task<> perform(WindowManager& windowManager, setup::Action action,
 
 } // namespace
 
-QCoro::Task<> runWindowSetup(WindowManager& windowManager, std::optional<WindowState> stored) {
+QCoro::Task<> runWindowSetup(WindowManager& windowManager, std::optional<WindowState> stored,
+                             bool show) {
     bool restored = false;
     for (const setup::Step& step : setup::kSteps) {
+        if (!show && (step.action == setup::Action::Show || step.action == setup::Action::Focus)) {
+            continue;
+        }
         // Held in a local: GCC 12 miscompiles a co_await inside an if condition.
         const bool wanted = co_await isWanted(windowManager, step.check);
         if (wanted) {

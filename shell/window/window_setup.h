@@ -11,8 +11,10 @@ namespace mivo {
 // this task. Safe to start without awaiting it, as long as the window manager outlives it.
 // With the state the window was left in at an earlier run, the window goes back there
 // (maximised again if it was) where its display is still there, in place of being centred.
+// Without `show`, the window gets its shape but stays hidden (a start in the tray); a later
+// bringForward shows it there.
 QCoro::Task<> runWindowSetup(WindowManager& windowManager,
-                             std::optional<WindowState> stored = std::nullopt);
+                             std::optional<WindowState> stored = std::nullopt, bool show = true);
 
 // The window back at its stored place (true), else centred as below.
 QCoro::Task<bool> placeWindow(WindowManager& windowManager,
