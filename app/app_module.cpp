@@ -1,6 +1,6 @@
 #include "app_module_api.h"
 
-#include "autostart_entry.h"
+#include "start_in_tray.h"
 #include "tray_presence.h"
 #include "crm_web_view.h"
 #include "desktop_crm_shell_state.h"

@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include "login_start.h"
-
 #include <windows.h>
 
 #include <shellapi.h>
@@ -23,10 +21,6 @@ std::vector<std::string> CollectArguments() {
     }
     LocalFree(argv);
     return arguments;
-}
-
-bool IsHiddenStart(const std::vector<std::string>& arguments) {
-    return arguments.size() == 1 && arguments.front() == WideToUtf8(win32::kHiddenStartArgument);
 }
 
 std::string WideToUtf8(const wchar_t* text) {

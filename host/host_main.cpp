@@ -9,6 +9,7 @@
 #include "executable_path.h"
 #include "run_record.h"
 #include "single_instance.h"
+#include "start_in_tray.h"
 #include "url_scheme_registration.h"
 
 #include <windows.h>
@@ -65,7 +66,7 @@ int RunHost() {
         instance = std::move(claim.instance);
     }
     HostWindow::Setup setup;
-    setup.startHidden = IsHiddenStart(arguments);
+    setup.startHidden = isStartInTray(arguments);
     if (std::optional<std::wstring> executable = win32::RunningExecutablePath()) {
         // A failure leaves links unregistered; the program itself runs as before.
         RegisterUrlScheme(*executable);

@@ -1,6 +1,5 @@
 #include "host_window.h"
 
-#include "desktop_settings_file.h"
 #include "login_start.h"
 #include "tray_menu.h"
 
@@ -23,7 +22,8 @@ bool IsNotificationArea(HWND window) {
 HostWindow::HostWindow(const engine::EngineProject& project, Setup setup)
     : EngineWindow(project), setup(std::move(setup)) {
     if (!this->setup.applicationFolder.empty()) {
-        settings = win32::ReadDesktopSettings(this->setup.applicationFolder);
+        // A damaged file or one of another version gives the defaults, as on Linux.
+        settings = readTraySettings(this->setup.applicationFolder).settings;
     }
     if (settings.startAtLogin) {
         // Keeps the entry pointing at this executable, in case the program moved.
@@ -149,7 +149,7 @@ void HostWindow::RunCommand(HWND hwnd, UINT command) {
 
 void HostWindow::SaveSettings() {
     if (!setup.applicationFolder.empty()) {
-        win32::WriteDesktopSettings(setup.applicationFolder, settings);
+        writeTraySettings(setup.applicationFolder, settings);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop_settings.h"
+#include "tray_settings.h"
 #include "engine_window.h"
 #include "notification_icon.h"
 
@@ -38,7 +38,7 @@ private:
     void Quit(HWND hwnd);
 
     Setup setup;
-    DesktopSettings settings;
+    TraySettings settings;
     NotificationIcon icon;
     // Without an icon there is no way back to a hidden window: the window never hides then.
     bool iconShown = false;

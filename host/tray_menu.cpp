@@ -9,7 +9,7 @@ UINT CheckedIf(bool on) {
 
 } // namespace
 
-HMENU CreateTrayMenu(const DesktopSettings& settings) {
+HMENU CreateTrayMenu(const TraySettings& settings) {
     HMENU menu = CreatePopupMenu();
     if (menu == nullptr) {
         return nullptr;
@@ -26,7 +26,7 @@ HMENU CreateTrayMenu(const DesktopSettings& settings) {
     return menu;
 }
 
-void ShowTrayMenu(HWND owner, POINT point, const DesktopSettings& settings) {
+void ShowTrayMenu(HWND owner, POINT point, const TraySettings& settings) {
     HMENU menu = CreateTrayMenu(settings);
     if (menu == nullptr) {
         return;

@@ -1,7 +1,7 @@
 // The notification icon's menu: its four entries, the same texts as on Linux.
 #pragma once
 
-#include "desktop_settings.h"
+#include "tray_settings.h"
 
 #include <windows.h>
 
@@ -21,9 +21,9 @@ inline constexpr wchar_t kTrayStartAtLoginText[] = L"Start when I log in";
 inline constexpr wchar_t kTrayQuitText[] = L"Quit";
 
 // The popup menu with the checks the settings give; the caller destroys it.
-HMENU CreateTrayMenu(const DesktopSettings& settings);
+HMENU CreateTrayMenu(const TraySettings& settings);
 
 // Opens the menu at point; the chosen entry arrives later as WM_COMMAND to owner.
-void ShowTrayMenu(HWND owner, POINT point, const DesktopSettings& settings);
+void ShowTrayMenu(HWND owner, POINT point, const TraySettings& settings);
 
 } // namespace mivo::host

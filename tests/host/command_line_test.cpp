@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "hand_over.h"
+#include "start_in_tray_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -39,43 +40,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, WideToUtf8Test,
                                          Utf8Row{"swappedPair", L"\xDE42\xD83D", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct HiddenStartRow {
-    const char* name;
-    std::vector<std::string> arguments;
-    bool hidden;
-};
+class StartInTrayTest : public testing::TestWithParam<test::StartInTrayRow> {};
 
-void PrintTo(const HiddenStartRow& row, std::ostream* out) {
-    *out << row.name;
+TEST_P(StartInTrayTest, OnlyTheWholeCommandLine) {
+    test::ExpectStartInTrayRow(GetParam());
 }
 
-class HiddenStartTest : public testing::TestWithParam<HiddenStartRow> {};
-
-// Fault guarded against: a link (or a launcher's split of one) that starts the program without
-// a window, or the switch read as a link and refused.
-TEST_P(HiddenStartTest, OnlyTheOneSwitchAloneStartsHidden) {
-    const HiddenStartRow& row = GetParam();
-    EXPECT_EQ(IsHiddenStart(row.arguments), row.hidden);
-    if (row.hidden) {
-        const StartLink link = startLinkOf(row.arguments);
-        EXPECT_FALSE(link.link.has_value());
-        EXPECT_FALSE(link.refused);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, HiddenStartTest,
-    testing::Values(HiddenStartRow{"theSwitch", {"--hidden"}, true},
-                    HiddenStartRow{"none", {}, false},
-                    HiddenStartRow{"linkNamedLikeIt", {"mivo-crm:--hidden"}, false},
-                    HiddenStartRow{"afterEndOfOptions", {"--", "--hidden"}, false},
-                    HiddenStartRow{"withALink", {"--hidden", "mivo-crm:open"}, false},
-                    HiddenStartRow{"linkFirst", {"mivo-crm:open", "--hidden"}, false},
-                    HiddenStartRow{"twice", {"--hidden", "--hidden"}, false},
-                    HiddenStartRow{"upperCase", {"--HIDDEN"}, false},
-                    HiddenStartRow{"trailingSpace", {"--hidden "}, false},
-                    HiddenStartRow{"singleDash", {"-hidden"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, StartInTrayTest, testing::ValuesIn(test::StartInTrayRows()),
+                         test::StartInTrayRowName);
 
 } // namespace
 } // namespace mivo::host

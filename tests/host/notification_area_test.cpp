@@ -6,7 +6,8 @@
 #include "tray_menu.h"
 
 #include "application_support_folder.h"
-#include "desktop_settings.h"
+#include "start_in_tray.h"
+#include "tray_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ constexpr char kIconAdded[] = "add tip=Mivo CRM icon showtip message=32769 ok";
 std::filesystem::path SettingsPath() {
     return std::filesystem::path(win32::ApplicationSupportFolder(*win32::RoamingAppDataFolder(),
                                                                  StandInHostExecutablePath())) /
-           kDesktopSettingsFileName;
+           kTraySettingsFileName;
 }
 
 std::optional<LRESULT> Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -79,9 +80,9 @@ bool Shown(HWND window) {
     return IsWindowVisible(window) && !IsIconic(window);
 }
 
-std::string Command(bool hidden) {
+std::string Command(bool startInTray) {
     return std::string("\"") + std::filesystem::path(StandInHostExecutablePath()).string() + "\"" +
-           (hidden ? " --hidden" : "");
+           (startInTray ? std::string(" ") + kStartInTrayArgument : "");
 }
 
 std::optional<std::string> LoginStart() {
@@ -104,9 +105,9 @@ protected:
         std::filesystem::remove(SettingsPath(), ignored);
         win32::RemoveLoginStart();
     }
-    static void WriteSettings(const DesktopSettings& settings) {
+    static void WriteSettings(const TraySettings& settings) {
         std::filesystem::create_directories(SettingsPath().parent_path());
-        std::ofstream(SettingsPath(), std::ios::binary) << desktopSettingsText(settings);
+        std::ofstream(SettingsPath(), std::ios::binary) << traySettingsText(settings);
     }
     static std::string SettingsText() { return ReadWholeFile(SettingsPath().wstring()); }
 
@@ -158,7 +159,7 @@ TEST_F(NotificationAreaTest, TheIconIsAddedAgainAfterExplorerRestartsAndRemovedA
 
 struct MenuRow {
     const char* name;
-    DesktopSettings settings;
+    TraySettings settings;
     const char* entries;
 };
 
@@ -305,11 +306,13 @@ TEST_P(HiddenStartTest, OnlyTheSwitchWithKeepRunningStartsHiddenAndASecondStartS
 
 INSTANTIATE_TEST_SUITE_P(
     Starts, HiddenStartTest,
-    testing::Values(HiddenStartRow{"atLoginKeepingRunning", true, L"--hidden", true},
-                    HiddenStartRow{"atLoginNotKeepingRunning", false, L"--hidden", false},
-                    HiddenStartRow{"plainKeepingRunning", true, L"", false},
-                    HiddenStartRow{"linkNamedLikeTheSwitch", true, L"mivo-crm:--hidden", false},
-                    HiddenStartRow{"switchAfterEndOfOptions", true, L"-- --hidden", false}),
+    testing::Values(
+        HiddenStartRow{"atLoginKeepingRunning", true, L"--mivo-start-in-tray", true},
+        HiddenStartRow{"atLoginNotKeepingRunning", false, L"--mivo-start-in-tray", false},
+        HiddenStartRow{"plainKeepingRunning", true, L"", false},
+        HiddenStartRow{"oldSwitchKeepingRunning", true, L"--hidden", false},
+        HiddenStartRow{"linkNamedLikeTheSwitch", true, L"mivo-crm:--mivo-start-in-tray", false},
+        HiddenStartRow{"switchAfterEndOfOptions", true, L"-- --mivo-start-in-tray", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Faults guarded against: a setting the menu changes but the file does not keep, a Run value
@@ -322,19 +325,19 @@ TEST_F(NotificationAreaTest, TheMenuKeepsTheSettingsFileAndTheRunValueInStep) {
     ASSERT_NE(window, nullptr);
 
     Choose(window, host::kTrayStartAtLogin);
-    EXPECT_EQ(SettingsText(), desktopSettingsText({false, true}));
+    EXPECT_EQ(SettingsText(), traySettingsText({false, true}));
     EXPECT_EQ(LoginStart(), Command(false));
 
     Choose(window, host::kTrayKeepRunning);
-    EXPECT_EQ(SettingsText(), desktopSettingsText({true, true}));
+    EXPECT_EQ(SettingsText(), traySettingsText({true, true}));
     EXPECT_EQ(LoginStart(), Command(true));
 
     Choose(window, host::kTrayStartAtLogin);
-    EXPECT_EQ(SettingsText(), desktopSettingsText({true, false}));
+    EXPECT_EQ(SettingsText(), traySettingsText({true, false}));
     EXPECT_EQ(LoginStart(), std::nullopt);
 
     Choose(window, host::kTrayKeepRunning);
-    EXPECT_EQ(SettingsText(), desktopSettingsText({false, false}));
+    EXPECT_EQ(SettingsText(), traySettingsText({false, false}));
     EXPECT_EQ(LoginStart(), std::nullopt);
 
     // The menu's "Show" brings a minimised window back.

@@ -1,60 +1,50 @@
-#include "desktop_settings.h"
-
-#include <optional>
+#include "json_object_members.h"
 
 namespace mivo {
 namespace {
 
-constexpr std::string_view kKeepRunningKey = "keep_running";
-constexpr std::string_view kStartAtLoginKey = "start_at_login";
-// Deeper nesting is no settings file; the bound keeps the recursion short.
-constexpr int kMaxDepth = 16;
-
-// A strict reader of one JSON value, enough to tell a whole object from a torn or foreign one.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text(text) {}
+    Reader(std::string_view text, int maxDepth) : text(text), maxDepth(maxDepth) {}
 
-    bool atEnd() {
-        skipSpace();
-        return at == text.size();
-    }
-
-    // The members of the top-level object; false on any syntax error.
-    bool readSettings(DesktopSettings& settings) {
+    std::optional<std::vector<JsonObjectMember>> readDocument() {
+        std::vector<JsonObjectMember> members;
         skipSpace();
         if (!take('{')) {
-            return false;
+            return std::nullopt;
         }
         skipSpace();
-        if (take('}')) {
-            return true;
-        }
-        do {
-            skipSpace();
-            std::optional<std::string> key = readString();
-            skipSpace();
-            if (!key || !take(':')) {
-                return false;
-            }
-            skipSpace();
-            std::optional<bool> flag = readBoolean();
-            if (flag) {
-                if (*key == kKeepRunningKey) {
-                    settings.keepRunning = *flag;
-                } else if (*key == kStartAtLoginKey) {
-                    settings.startAtLogin = *flag;
+        if (!take('}')) {
+            do {
+                skipSpace();
+                JsonObjectMember member;
+                std::optional<std::string> key = readString();
+                skipSpace();
+                if (!key || !take(':')) {
+                    return std::nullopt;
                 }
-            } else if (!skipValue(1)) {
-                return false;
+                member.key = std::move(*key);
+                skipSpace();
+                if (!readValue(member)) {
+                    return std::nullopt;
+                }
+                members.push_back(std::move(member));
+                skipSpace();
+            } while (take(','));
+            if (!take('}')) {
+                return std::nullopt;
             }
-            skipSpace();
-        } while (take(','));
-        return take('}');
+        }
+        skipSpace();
+        if (at != text.size()) {
+            return std::nullopt;
+        }
+        return members;
     }
 
 private:
     std::string_view text;
+    int maxDepth;
     std::size_t at = 0;
 
     void skipSpace() {
@@ -80,18 +70,28 @@ private:
         return true;
     }
 
-    std::optional<bool> readBoolean() {
+    bool readValue(JsonObjectMember& member) {
         if (takeWord("true")) {
+            member.kind = JsonObjectMember::Kind::Boolean;
+            member.boolean = true;
             return true;
         }
         if (takeWord("false")) {
-            return false;
+            member.kind = JsonObjectMember::Kind::Boolean;
+            return true;
         }
-        return std::nullopt;
+        const std::size_t from = at;
+        if (at < text.size() && (text[at] == '-' || isDigit(text[at]))) {
+            if (!skipNumber()) {
+                return false;
+            }
+            member.kind = JsonObjectMember::Kind::Number;
+            member.number = std::string(text.substr(from, at - from));
+            return true;
+        }
+        return skipValue(1);
     }
 
-    // The string's raw text between the quotes: the keys that matter hold no escapes, so an
-    // escaped key is only checked, never decoded.
     std::optional<std::string> readString() {
         if (!take('"')) {
             return std::nullopt;
@@ -158,7 +158,7 @@ private:
     }
 
     bool skipValue(int depth) {
-        if (depth > kMaxDepth || at == text.size()) {
+        if (at == text.size()) {
             return false;
         }
         switch (text[at]) {
@@ -166,6 +166,10 @@ private:
             return readString().has_value();
         case '{':
         case '[': {
+            // Only objects and arrays count, as nlohmann's depth counts them on Linux.
+            if (depth > maxDepth) {
+                return false;
+            }
             const char close = text[at] == '{' ? '}' : ']';
             ++at;
             skipSpace();
@@ -205,19 +209,9 @@ private:
 
 } // namespace
 
-std::string desktopSettingsText(const DesktopSettings& settings) {
-    const auto flag = [](bool value) { return value ? "true" : "false"; };
-    return std::string("{\"") + std::string(kKeepRunningKey) + "\":" + flag(settings.keepRunning) +
-           ",\"" + std::string(kStartAtLoginKey) + "\":" + flag(settings.startAtLogin) + "}\n";
-}
-
-DesktopSettings parseDesktopSettings(std::string_view text) {
-    DesktopSettings settings;
-    Reader reader(text);
-    if (!reader.readSettings(settings) || !reader.atEnd()) {
-        return DesktopSettings{};
-    }
-    return settings;
+std::optional<std::vector<JsonObjectMember>> readJsonObjectMembers(std::string_view text,
+                                                                   int maxDepth) {
+    return Reader(text, maxDepth).readDocument();
 }
 
 } // namespace mivo
