@@ -1,6 +1,5 @@
 #include "app_module_api.h"
 
-#include "autostart_entry.h"
 #include "crash_loop.h"
 #include "crm_profile.h"
 #include "crm_web_view.h"
@@ -9,6 +8,7 @@
 #include "module_facilities.h"
 #include "qt_window_manager.h"
 #include "screen_reader_presence.h"
+#include "start_in_tray.h"
 #include "start_timeline.h"
 #include "tray_presence.h"
 #include "web_engine_start.h"

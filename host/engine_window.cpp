@@ -6,7 +6,10 @@ namespace mivo::host {
 namespace {
 
 void ShowOnFirstFrame(void* context) {
-    static_cast<EngineWindow*>(context)->ShowNormal();
+    auto* window = static_cast<EngineWindow*>(context);
+    if (!window->HiddenOnPurpose()) {
+        window->ShowNormal();
+    }
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "hand_over.h"
 #include "debug_console.h"
 #include "engine_project.h"
-#include "engine_window.h"
+#include "application_support_folder.h"
+#include "host_window.h"
 #include "executable_path.h"
 #include "run_record.h"
 #include "single_instance.h"
+#include "start_in_tray.h"
 #include "url_scheme_registration.h"
 
 #include <windows.h>
@@ -37,7 +39,8 @@ int RunHost() {
     }
     // The arguments are data, a link at most: none of them reaches the engine. A refused link
     // still gets the window forward, or a first start's window.
-    const StartLink startLink = startLinkOf(CollectArguments());
+    const std::vector<std::string> arguments = CollectArguments();
+    const StartLink startLink = startLinkOf(arguments);
     if (startLink.refused) {
         PrintError(kRefusedLinkText);
         PrintError("\n");
@@ -62,9 +65,15 @@ int RunHost() {
         }
         instance = std::move(claim.instance);
     }
+    HostWindow::Setup setup;
+    setup.startHidden = isStartInTray(arguments);
     if (std::optional<std::wstring> executable = win32::RunningExecutablePath()) {
         // A failure leaves links unregistered; the program itself runs as before.
         RegisterUrlScheme(*executable);
+        setup.executable = *executable;
+    }
+    if (std::optional<std::wstring> folder = win32::ApplicationSupportFolder()) {
+        setup.applicationFolder = *folder;
     }
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -73,7 +82,7 @@ int RunHost() {
     // Only the start that runs owns the run's files; one that handed over leaves them alone.
     project.previousRun = BeginRun();
 
-    EngineWindow window(project);
+    HostWindow window(project, std::move(setup));
     if (!window.Open(L"Mivo CRM Desktop", {10, 10}, {1280, 720})) {
         EndRunCleanly();
         CoUninitialize();

@@ -110,6 +110,10 @@ bool Win32Window::BringForward() {
     if (windowHandle == nullptr) {
         return false;
     }
+    if (hiddenOnPurpose) {
+        hiddenOnPurpose = false;
+        ShowWindow(windowHandle, SW_SHOW);
+    }
     if (IsIconic(windowHandle)) {
         ShowWindow(windowHandle, SW_RESTORE);
     }
@@ -118,6 +122,13 @@ bool Win32Window::BringForward() {
         SetForegroundWindow(windowHandle);
     }
     return true;
+}
+
+void Win32Window::Hide() {
+    hiddenOnPurpose = true;
+    if (windowHandle != nullptr) {
+        ShowWindow(windowHandle, SW_HIDE);
+    }
 }
 
 void Win32Window::AttachContent(HWND content) {

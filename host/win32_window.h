@@ -31,12 +31,17 @@ public:
     bool Open(const std::wstring& title, const Point& origin, const Size& size);
     void Teardown();
     bool ShowNormal();
-    // Restores a minimised window and puts a shown one in the foreground. False without a
-    // window.
+    // Shows a window hidden by Hide, restores a minimised one and puts a shown one in the
+    // foreground. False without a window.
     bool BringForward();
+    // Hidden on purpose (closed to the tray, or a hidden start): it stays so on the engine's
+    // first frame, until BringForward.
+    void Hide();
+    bool HiddenOnPurpose() const { return hiddenOnPurpose; }
     void AttachContent(HWND content);
     void SetQuitWhenClosed(bool quitWhenClosed);
     RECT ClientRect();
+    HWND WindowHandle() const { return windowHandle; }
 
 protected:
     virtual LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
@@ -48,6 +53,7 @@ private:
                                              LPARAM lparam) noexcept;
 
     bool quitWhenClosed = false;
+    bool hiddenOnPurpose = false;
     HWND windowHandle = nullptr;
     HWND contentHandle = nullptr;
 };

@@ -1,6 +1,6 @@
 // MivoCRM on Linux: the same job as the Windows host, over Qt.
 #include "application_icon.h"
-#include "autostart_entry.h"
+#include "start_in_tray.h"
 #include "crash_line.h"
 #include "crash_loop.h"
 #include "hand_over.h"

@@ -111,6 +111,15 @@ void ReportOpenedLink(const standin::OpenedLink& opened) {
 // What the engine was told as the program ends, in order: "close" when the top-level window's
 // WM_CLOSE reaches it, "stopped" when its view controller is destroyed.
 void ReportEvent(const char* event) {
+    standin::AppendReportLine("event", event);
+}
+
+} // namespace
+
+namespace standin {
+
+// Appended, so that a test reading the report sees each line once it is complete.
+void AppendReportLine(const char* key, const std::string& value) {
     std::wstring path = EnvironmentValue(L"MIVO_STANDIN_REPORT");
     if (path.empty()) {
         return;
@@ -119,13 +128,9 @@ void ReportEvent(const char* event) {
     if (file == nullptr) {
         return;
     }
-    std::fprintf(file, "event=%s\n", Hex(event).c_str());
+    std::fprintf(file, "%s=%s\n", key, Hex(value).c_str());
     std::fclose(file);
 }
-
-} // namespace
-
-namespace standin {
 
 void FaultWhenAsked(const wchar_t* moment) {
     if (EnvironmentValue(L"MIVO_STANDIN_FAULT") == moment) {
@@ -171,6 +176,9 @@ EngineRef MivoEngineCreate(const EngineProperties* given) {
     received.threadingPreference = properties.threadingPreference;
     standin::GetState().lastProperties = received;
     WriteReport(received);
+    if (!EnvironmentValue(L"MIVO_STANDIN_REPORT").empty()) {
+        standin::ReportTrayCalls();
+    }
     ++standin::GetState().counters.enginesCreated;
     return engine;
 }

@@ -73,5 +73,10 @@ void PresentFrame(ViewController& controller);
 // An access violation at 0x2a when MIVO_STANDIN_FAULT names this moment: the crash tests'
 // deliberate fault, which the product's MivoCRM.exe never asks for.
 void FaultWhenAsked(const wchar_t* moment);
+// Appends "key=hex of value" to the MIVO_STANDIN_REPORT file, when there is one.
+void AppendReportLine(const char* key, const std::string& value);
+// With a report to write: the host's notification icon and its menu are recorded there
+// (standin_tray_report.cpp).
+void ReportTrayCalls();
 
 } // namespace mivo::engine::standin

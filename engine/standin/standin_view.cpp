@@ -79,6 +79,8 @@ void PresentFrame(ViewController& controller) {
     engine.nextFrame = nullptr;
     ++GetState().counters.nextFrameCallbacksRun;
     callback(engine.nextFrameContext);
+    // After the host's callback: whatever the first frame does to the window is done by then.
+    AppendReportLine("frame", "callback run");
     // The host has shown its window: the program is running as a user sees it.
     FaultWhenAsked(L"after-first-frame");
 }

@@ -1,5 +1,7 @@
 #include "autostart_entry.h"
 
+#include "start_in_tray.h"
+
 namespace mivo {
 namespace {
 
@@ -7,10 +9,6 @@ namespace {
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 
 } // namespace
-
-bool isStartInTray(const std::vector<std::string>& arguments) {
-    return arguments.size() == 1 && arguments.front() == kStartInTrayArgument;
-}
 
 std::optional<std::string> desktopEntryArgument(std::string_view argument) {
     if (argument.empty()) {

@@ -6,17 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace mivo {
-
-// The one argument that starts the program with its window hidden in the tray. It counts only
-// when it is the whole command line, compared before anything is read as a link: a link comes
-// alone or after "--", and this text has no scheme, so neither can ever be taken for the other.
-inline constexpr char kStartInTrayArgument[] = "--mivo-start-in-tray";
-
-// `arguments` without the program's name.
-bool isStartInTray(const std::vector<std::string>& arguments);
 
 // One argument of an Exec key, quoted as the Desktop Entry specification asks, then escaped as
 // a string value ("\\" for a backslash), with "%" doubled so that no field code is read in it.

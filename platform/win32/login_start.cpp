@@ -1,20 +1,23 @@
 #include "login_start.h"
 
+#include "start_in_tray.h"
+#include "wide_text.h"
+
 #include <windows.h>
 
 namespace mivo::win32 {
 
-std::wstring LoginStartCommand(const std::wstring& executable, bool hidden) {
+std::wstring LoginStartCommand(const std::wstring& executable, bool startInTray) {
     std::wstring command = L"\"" + executable + L"\"";
-    if (hidden) {
+    if (startInTray) {
         command += L" ";
-        command += kHiddenStartArgument;
+        command += ToWide(kStartInTrayArgument);
     }
     return command;
 }
 
-bool SetLoginStart(const std::wstring& executable, bool hidden) {
-    const std::wstring command = LoginStartCommand(executable, hidden);
+bool SetLoginStart(const std::wstring& executable, bool startInTray) {
+    const std::wstring command = LoginStartCommand(executable, startInTray);
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                         &key, nullptr) != ERROR_SUCCESS) {

@@ -268,6 +268,21 @@ def with_tray(h):
     h.program.send_signal(signal.SIGTERM)
     ended(h, "SIGTERM after a start in the tray")
 
+    print("== a settings file of another form (no version): the defaults, and a record", flush=True)
+    with open(os.path.join(program_folder(h), "tray-settings.json"), "w") as f:
+        f.write('{"keep_running":true,"start_at_login":true}')
+    records = len(h.log_records())
+    item, _ = start(h, watcher, "settings of another form")
+    wait_for("the menu's entries", lambda: [label for _, label, _ in item.entries()] == TEXTS, 10)
+    expect([toggle for _, _, toggle in item.entries()] == [None, 0, 0, None],
+           f"ticks taken from a file of another form: {item.entries()}")
+    unreadable = [r for r in h.log_records()[records:] if r["type"] == "tray_settings_unreadable"]
+    expect([r.get("file") for r in unreadable] == ["tray-settings.json"],
+           f"tray_settings_unreadable records: {unreadable}")
+    print("   neither ticked; tray_settings_unreadable recorded", flush=True)
+    close_window(h)
+    ended(h, "closed with 'Keep running' off")
+
 
 def without_tray(h):
     start_bus(h)

@@ -1,8 +1,12 @@
 #include "command_line.h"
 
+#include "hand_over.h"
+#include "start_in_tray_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace mivo::host {
 namespace {
@@ -35,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, WideToUtf8Test,
                                          Utf8Row{"loneLowSurrogate", L"\xDC00", ""},
                                          Utf8Row{"swappedPair", L"\xDE42\xD83D", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class StartInTrayTest : public testing::TestWithParam<test::StartInTrayRow> {};
+
+TEST_P(StartInTrayTest, OnlyTheWholeCommandLine) {
+    test::ExpectStartInTrayRow(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartInTrayTest, testing::ValuesIn(test::StartInTrayRows()),
+                         test::StartInTrayRowName);
 
 } // namespace
 } // namespace mivo::host

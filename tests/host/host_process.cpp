@@ -61,6 +61,7 @@ std::wstring EnvironmentBlock(const HostLaunch& launch) {
 struct ShownWindow {
     DWORD processId;
     HWND found = nullptr;
+    bool shownOnly = true;
 };
 
 BOOL CALLBACK FindShownHostWindow(HWND hwnd, LPARAM lparam) {
@@ -70,7 +71,7 @@ BOOL CALLBACK FindShownHostWindow(HWND hwnd, LPARAM lparam) {
     wchar_t className[64] = {};
     GetClassNameW(hwnd, className, 64);
     if (processId == search->processId && lstrcmpW(className, host::kWindowClassName) == 0 &&
-        IsWindowVisible(hwnd)) {
+        (!search->shownOnly || IsWindowVisible(hwnd))) {
         search->found = hwnd;
         return FALSE;
     }
@@ -183,6 +184,15 @@ RunningHost::~RunningHost() {
 
 HWND RunningHost::WaitForShownWindow() {
     ShownWindow search{process.dwProcessId};
+    WaitUntil([&] {
+        EnumWindows(FindShownHostWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr || WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;
+    });
+    return search.found;
+}
+
+HWND RunningHost::WaitForWindow() {
+    ShownWindow search{process.dwProcessId, nullptr, false};
     WaitUntil([&] {
         EnumWindows(FindShownHostWindow, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr || WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT;

@@ -54,6 +54,8 @@ public:
     DWORD ProcessId() const { return process.dwProcessId; }
     // Its visible host window, waited for; null when none shows while it runs.
     HWND WaitForShownWindow();
+    // Its host window, shown or hidden, waited for; null when none is made while it runs.
+    HWND WaitForWindow();
     // What the stand-in engine wrote so far.
     HostReport Report() const;
     // Waits until the report satisfies done; false when the process ends or never gets there.

@@ -1,6 +1,9 @@
-// The autostart entry's text and place, and the one switch that starts the program in the tray.
+// The autostart entry's text and place, and the one switch that starts the program in the tray
+// (rows shared with the Win32 host's test).
 #include "autostart_entry.h"
 #include "hand_over.h"
+#include "start_in_tray.h"
+#include "start_in_tray_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -155,31 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"RelativeHomeOnly", nullptr, "home", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct SwitchCase {
-    const char* name;
-    std::vector<std::string> arguments;
-    bool startInTray;
-};
+class StartInTraySwitch : public ::testing::TestWithParam<test::StartInTrayRow> {};
 
-class StartInTraySwitch : public ::testing::TestWithParam<SwitchCase> {};
-
-// A link can never turn into the switch, nor the switch into a link.
 TEST_P(StartInTraySwitch, OnlyTheWholeCommandLine) {
-    const SwitchCase& row = GetParam();
-    EXPECT_EQ(isStartInTray(row.arguments), row.startInTray);
-    EXPECT_FALSE(startLinkOf({kStartInTrayArgument}).link);
+    test::ExpectStartInTrayRow(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, StartInTraySwitch,
-    ::testing::Values(SwitchCase{"Alone", {"--mivo-start-in-tray"}, true},
-                      SwitchCase{"None", {}, false},
-                      SwitchCase{"WithALink", {"--mivo-start-in-tray", "mivo-crm://leads"}, false},
-                      SwitchCase{"AfterTheMarker", {"--", "--mivo-start-in-tray"}, false},
-                      SwitchCase{"InsideALink", {"mivo-crm:--mivo-start-in-tray"}, false},
-                      SwitchCase{"WithAValue", {"--mivo-start-in-tray=1"}, false},
-                      SwitchCase{"Twice", {"--mivo-start-in-tray", "--mivo-start-in-tray"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(CommandLines, StartInTraySwitch,
+                         ::testing::ValuesIn(test::StartInTrayRows()), test::StartInTrayRowName);
 
 } // namespace
 } // namespace mivo

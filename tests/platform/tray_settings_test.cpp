@@ -1,8 +1,10 @@
-// The tray's settings in the program's folder, and the autostart entry kept in step with them.
+// The tray's settings in the program's folder (rows shared with the Win32 test), and the
+// autostart entry kept in step with them.
 #include "autostart_entry.h"
 #include "autostart_file.h"
 #include "scoped_environment.h"
 #include "tray_settings.h"
+#include "tray_settings_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -45,44 +47,22 @@ void writeFile(const fs::path& file, const std::string& content) {
     std::ofstream(file) << content;
 }
 
-struct StoredCase {
-    const char* name;
-    std::optional<std::string> file; // nothing: no file at all
-    TraySettings settings;
-    bool unreadable;
+class StoredSettings : public ::testing::TestWithParam<test::TraySettingsRow> {
+protected:
+    TempFolder folder;
 };
 
-class StoredSettings : public ::testing::TestWithParam<StoredCase> {};
-
 TEST_P(StoredSettings, DefaultsWhereTheFileCannotBeUsed) {
-    const StoredCase& row = GetParam();
-    TempFolder folder;
-    if (row.file) {
-        writeFile(folder.path() / kTraySettingsFileName, *row.file);
-    }
-    const StoredTraySettings stored = readTraySettings(folder.path());
-    EXPECT_EQ(stored.settings, row.settings);
-    EXPECT_EQ(stored.unreadable, row.unreadable);
+    test::ExpectTraySettingsRow(GetParam(), folder.path());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, StoredSettings,
-    ::testing::Values(
-        StoredCase{"NoFile", std::nullopt, {}, false},
-        StoredCase{"BothOn", R"({"version":1,"keep_running":true,"start_at_login":true})",
-                   {true, true}, false},
-        StoredCase{"KeepRunningOnly", R"({"version":1,"keep_running":true,"start_at_login":false})",
-                   {true, false}, false},
-        StoredCase{"Truncated", R"({"version":1,"keep_running":tr)", {}, true},
-        StoredCase{"Empty", "", {}, true},
-        StoredCase{"OtherVersion", R"({"version":2,"keep_running":true,"start_at_login":true})",
-                   {}, true},
-        StoredCase{"TextForBoolean", R"({"version":1,"keep_running":"yes","start_at_login":true})",
-                   {}, true},
-        StoredCase{"MemberMissing", R"({"version":1,"keep_running":true})", {}, true},
-        StoredCase{"NotAnObject", "[true,true]", {}, true},
-        StoredCase{"TooLarge", std::string(5000, ' ') + "{}", {}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, StoredSettings, ::testing::ValuesIn(test::TraySettingsRows()),
+                         test::TraySettingsRowName);
+
+TEST(StoredSettings, WrittenInTheOneFormAndReadBack) {
+    TempFolder folder;
+    test::ExpectTraySettingsWrittenAndReadBack(folder.path());
+}
 
 TEST(StoredSettings, WrittenPrivateAndReadBack) {
     TempFolder folder;

@@ -73,7 +73,7 @@ protected:
 struct SetRow {
     const char* name;
     std::wstring executable;
-    bool hidden;
+    bool startInTray;
     std::wstring data;
 };
 
@@ -84,13 +84,13 @@ void PrintTo(const SetRow& row, std::ostream* out) {
 class LoginStartSetTest : public LoginStartTest, public testing::WithParamInterface<SetRow> {};
 
 // Faults guarded against: an unquoted path with spaces (Windows would run "C:\Program"), the
-// hidden argument missing or inside the quotes, a value of another type than REG_SZ.
-TEST_P(LoginStartSetTest, TheValueIsTheQuotedPathAndTheHiddenArgument) {
+// start-in-tray switch missing or inside the quotes, a value of another type than REG_SZ.
+TEST_P(LoginStartSetTest, TheValueIsTheQuotedPathAndTheStartInTraySwitch) {
     const SetRow& row = GetParam();
     // Written over an entry of the other kind: ticking "Keep running" rewrites it.
-    ASSERT_TRUE(SetLoginStart(row.executable, !row.hidden));
+    ASSERT_TRUE(SetLoginStart(row.executable, !row.startInTray));
 
-    ASSERT_TRUE(SetLoginStart(row.executable, row.hidden));
+    ASSERT_TRUE(SetLoginStart(row.executable, row.startInTray));
 
     const std::optional<RawValue> raw = ReadRaw(kLoginStartValueName);
     ASSERT_TRUE(raw.has_value());
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetRow{"plainPath", L"C:\\Mivo\\MivoCRM.exe", false, L"\"C:\\Mivo\\MivoCRM.exe\""},
         SetRow{"pathWithSpaces", L"C:\\Program Files\\Mivo CRM\\MivoCRM.exe", false,
                L"\"C:\\Program Files\\Mivo CRM\\MivoCRM.exe\""},
-        SetRow{"hidden", L"C:\\Program Files\\Mivo CRM\\MivoCRM.exe", true,
-               L"\"C:\\Program Files\\Mivo CRM\\MivoCRM.exe\" --hidden"},
+        SetRow{"startInTray", L"C:\\Program Files\\Mivo CRM\\MivoCRM.exe", true,
+               L"\"C:\\Program Files\\Mivo CRM\\MivoCRM.exe\" --mivo-start-in-tray"},
         SetRow{"nonAsciiPath", L"C:\\Users\\J\u00f6rg\\Mivo\\MivoCRM.exe", false,
                L"\"C:\\Users\\J\u00f6rg\\Mivo\\MivoCRM.exe\""}),
     [](const auto& info) { return std::string(info.param.name); });
