@@ -157,6 +157,10 @@ class Harness:
     def start_session_bus(self):
         """A session bus of the run's own, and a notification daemon drawing on the display."""
         self.start_bus_only()
+        self.start_notification_daemon()
+
+    def start_notification_daemon(self):
+        """dunst on the run's session bus, drawing on the display."""
         config = os.path.join(self.work, "dunstrc")
         with open(config, "w") as rc:
             # Bubbles stay until clicked; a left click is the notification's default action.

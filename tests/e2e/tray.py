@@ -177,8 +177,37 @@ def exec_line(h):
         return [line for line in entry.read().splitlines() if line.startswith("Exec=")]
 
 
+def notification_while_hidden(h, devtools):
+    """What keeping the program running is for: the CRM's notifications still reach the
+    desktop, and a click on one brings the window back."""
+    page = h.origin + "/public/notifications"
+    devtools.evaluate(h.origin + "/", f"location.href = {page!r}; 0")
+    wait_for("the notifications page, loaded while hidden",
+             lambda: devtools.evaluate(page, "document.readyState") == "complete", 20)
+    expect(not visible_windows(h), "loading a page showed the hidden window")
+    devtools.evaluate(page, "notify('hidden', 'Deal won', 'Acme signed', false); 0")
+    bubble = wait_for("the notification's bubble while the window is hidden", lambda: h.xdotool(
+        "search", "--onlyvisible", "--class", "Dunst", check=False).split(), 15)[0]
+    expect(not visible_windows(h), "the notification showed the hidden window by itself")
+    info = h.run(["xwininfo", "-id", bubble])
+    def field(name):
+        return int(info.split(name + ":")[1].split()[0])
+    point = (field("Absolute upper-left X") + field("Width") // 2,
+             field("Absolute upper-left Y") + field("Height") // 2)
+    # Not --sync: it waits for motion, and there is none when the pointer is already there.
+    h.xdotool("mousemove", str(point[0]), str(point[1]))
+    wait_for(f"the pointer at {point}", lambda: h.xdotool("getmouselocation").startswith(
+        f"x:{point[0]} y:{point[1]} "))
+    h.xdotool("click", "1")
+    shown_again(h, "a click on a notification")
+    wait_for("the page's onclick", lambda: devtools.evaluate(
+        page, "document.getElementById('clicked').textContent") == "Deal won", 15)
+    print("   a notification arrived while hidden; its click showed the window", flush=True)
+
+
 def with_tray(h):
     start_bus(h)
+    h.start_notification_daemon()
     watcher = Watcher(h)
     program = os.path.join(h.build_dir, "bin", "MivoCRM")
 
@@ -239,6 +268,9 @@ def with_tray(h):
     shown_again(h, "a mivo-crm: link")
     close_window(h)
     hidden_and_alive(h, "closed a fourth time")
+    notification_while_hidden(h, devtools)
+    close_window(h)
+    hidden_and_alive(h, "closed a fifth time")
     h.program.send_signal(signal.SIGTERM)
     ended(h, "SIGTERM while hidden")
 
