@@ -131,7 +131,9 @@ TEST_F(CrashRecordTest, AKilledRunIsToldAsUnknownAndLeavesNoEmptyMinidump) {
     ASSERT_TRUE(fs::exists(MarkerPath()));
 
     RunningHost next;
-    ASSERT_NE(next.WaitForShownWindow(), nullptr);
+    ASSERT_NE(next.WaitForShownWindow(), nullptr)
+        << "the next start showed no window; exit code "
+        << next.WaitForExit().value_or(STILL_ACTIVE) << ", output: " << next.Output();
     HostReport told = next.Report();
     EXPECT_EQ(told["previous_ended"], std::vector<std::string>{"unknown"});
     ASSERT_EQ(told["previous_started"].size(), 1u);
