@@ -127,6 +127,10 @@ void CrmWebView::installProfileFeatures(std::shared_ptr<DesktopNotifications> no
     new NotificationPresenter(*m_profile, *this, std::move(notifications),
                               std::move(windowManager));
     m_downloadEnds = new DownloadEnds(*m_profile);
+    // At the end of the run the wait comes while everything is still whole: events run during
+    // it, and in the destructor they could reach widgets half torn down.
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { m_downloadEnds->cancelAndAwait(kDownloadEndBound); });
     // Watching first: the save dialog decides (and may cancel) inside the same signal.
     installDownloadMessages(*m_profile, m_state);
     installDownloadHandler(*m_profile, this);
@@ -216,6 +220,7 @@ void CrmWebView::addToPersonalDictionary(const QString& word) {
 
 CrmWebView::~CrmWebView() {
     // Neither page nor profile may go while a download still winds up: the engine may crash.
+    // Nothing is left to wait for here once the application has said it is about to quit.
     m_downloadEnds->cancelAndAwait(kDownloadEndBound);
     // The page must go before its profile.
     setPage(nullptr);

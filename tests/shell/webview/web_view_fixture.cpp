@@ -106,6 +106,11 @@ void WebViewTest::signIn() {
 void WebViewTest::whenSaveDialogShows(std::function<void(QFileDialog&)> act) {
     auto* poll = new QTimer(view.get());
     QObject::connect(poll, &QTimer::timeout, poll, [this, act = std::move(act)] {
+        // The view may be going: its destructor awaits the downloads' ends with the event
+        // loop running, and the fixture's pointer to it is already empty then.
+        if (!view) {
+            return;
+        }
         for (QFileDialog* dialog : view->findChildren<QFileDialog*>()) {
             if (dialog->isVisible() && !dialog->property("answered").toBool()) {
                 dialog->setProperty("answered", true);
