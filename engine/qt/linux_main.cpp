@@ -191,8 +191,11 @@ int main(int argc, char** argv) {
         });
     }
     // A run that has lived this long is no part of a crash loop, should it end unexpectedly.
+    // Precise and a little late: a coarse timer may fire up to 5 % early, before the run has
+    // lived the bound, and it fires only once.
     if (runFolder) {
-        QTimer::singleShot(mivo::kShortRun, &window, [folder = *runFolder, runStart] {
+        QTimer::singleShot(mivo::kShortRun + std::chrono::milliseconds(200), Qt::PreciseTimer,
+                           &window, [folder = *runFolder, runStart] {
             mivo::settleRunMarker(folder, std::chrono::steady_clock::now() - runStart);
         });
     }

@@ -8,6 +8,7 @@ bar, the context menu on a misspelt word, the error panel and a message, each by
 and nothing in the tree that is not on screen. Usage: screen_reader_test.py PROBE
 """
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -87,9 +88,21 @@ class Session:
             raise Failure(f"the probe did not take {command!r}: {answer!r}")
 
     def stop(self):
+        probe = getattr(self, "probe", None)
+        if probe and probe.poll() is None:
+            # The end of its input ends it cleanly, and its stand-in server with it.
+            probe.stdin.close()
+            try:
+                probe.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                pass
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.kill()
+            # Each runs in a session of its own: the group takes what it started along (the
+            # bus launcher's bus, a probe's server), which a kill of the leader alone leaves.
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             process.wait()
 
 
