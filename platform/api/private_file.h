@@ -14,6 +14,10 @@ namespace mivo {
 // never half of either. The folder is made private first. False when any step failed.
 bool writePrivateFile(const std::filesystem::path& file, std::string_view content);
 
+// The same whole-or-nothing replacement in a folder that is not the program's (the desktop's
+// autostart folder): made when missing, its rights left as they are. POSIX only.
+bool replaceFileWhole(const std::filesystem::path& file, std::string_view content);
+
 // The whole file; nothing when it cannot be read or is larger than `maxBytes`.
 std::optional<std::string> readSmallFile(const std::filesystem::path& file, std::size_t maxBytes);
 

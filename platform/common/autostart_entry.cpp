@@ -5,7 +5,7 @@
 namespace mivo {
 namespace {
 
-// The characters that make the specification ask for the argument to be quoted.
+// The characters for which a desktop entry's Exec argument must be quoted.
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 
 } // namespace

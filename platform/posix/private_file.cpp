@@ -29,9 +29,12 @@ bool writeAll(int descriptor, std::string_view content) {
 } // namespace
 
 bool writePrivateFile(const std::filesystem::path& file, std::string_view content) {
-    if (!makePrivateFolder(file.parent_path())) {
-        return false;
-    }
+    return makePrivateFolder(file.parent_path()) && replaceFileWhole(file, content);
+}
+
+bool replaceFileWhole(const std::filesystem::path& file, std::string_view content) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
     // mkstemp makes the file 0600 whatever the umask; in the same folder, so the rename stays
     // on one file system and is atomic.
     std::string temporary = file.string() + ".XXXXXX";
