@@ -4,12 +4,14 @@
 #include "crm_profile.h"
 #include "crm_web_view.h"
 #include "desktop_crm_shell_state.h"
+#include "first_paint_prefetch.h"
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
 #include "screen_reader_presence.h"
 #include "start_in_tray.h"
 #include "start_timeline.h"
+#include "theme_icon.h"
 #include "tray_presence.h"
 #include "web_engine_start.h"
 #include "window_memory.h"
@@ -103,6 +105,7 @@ QCoro::Task<> startApplication(MivoEngineContext context,
             auto* view = new CrmWebView(state, engine, webViewUserAgent(state.packageInfo()),
                                         {facilities.proxyLogins, facilities.desktopNotifications,
                                          windowManager});
+            adoptThemeIconAfterFirstLoad(*view->page());
             // A failed load, the server's error statuses included, is what the error panel
             // shows for; the watches bring such a page back.
             QObject::connect(view->page(), &QWebEnginePage::loadingChanged, view,
@@ -141,6 +144,7 @@ QCoro::Task<> startApplication(MivoEngineContext context,
 } // namespace mivo
 
 extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
+    mivo::startFirstPaintPrefetch();
     mivo::registerModuleFacilities();
 }
 

@@ -8,8 +8,9 @@ namespace mivo::engine {
 // desktop entry that the window belongs to.
 inline constexpr char kDesktopName[] = "mivo-crm-desktop";
 
-// The theme's icon when the desktop has one, else the copy compiled into the program; the
-// module's resources are not loaded yet when the window gets its icon.
-QIcon applicationIcon();
+// The copy compiled into the program; the module's resources are not loaded yet when the
+// window gets its icon. The theme's icon, where the desktop has one, comes later from the
+// module: finding it walks the theme's folders, which the start cannot spare.
+QIcon builtInApplicationIcon();
 
 } // namespace mivo::engine

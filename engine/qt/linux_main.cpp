@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     mivo::engine::finishSceneGraphChoice(openGlLeftOut, noSwitches);
     // Before the engine: the window setup shows the window while the module starts, and the
     // window must carry its icon from the moment it is mapped.
-    QApplication::setWindowIcon(mivo::engine::applicationIcon());
+    QApplication::setWindowIcon(mivo::engine::builtInApplicationIcon());
 
     mivo::engine::EngineProject project(mivo::engine::kProjectFolderName);
     // The first page: the module opens it instead of the login page.

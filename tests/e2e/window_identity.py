@@ -63,13 +63,22 @@ def check_window(h, command, entry, extra_env, first_icon):
             raise Failure(f"{command}: {wm_class.strip()}, but the desktop entry says "
                           f"StartupWMClass={entry['StartupWMClass']}")
         # Only the first icon's width and height, not its pixels.
-        icon = h.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
-                      "=$0x$1\n", "_NET_WM_ICON"]).strip()
-        if not re.fullmatch(r"_NET_WM_ICON=\d+x\d+", icon):
-            raise Failure(f"{command}: the window has no icon ({icon})")
-        if first_icon and icon != "_NET_WM_ICON=" + first_icon:
-            raise Failure(f"{command}: not the theme's icon of {first_icon} ({icon})")
-        print(f"ok: {os.path.basename(command)}: WM_CLASS {classes}, {icon}", flush=True)
+        def icon():
+            return h.run(["xprop", "-id", window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                          "=$0x$1\n", "_NET_WM_ICON"]).strip()
+        shown = icon()
+        if not re.fullmatch(r"_NET_WM_ICON=\d+x\d+", shown):
+            raise Failure(f"{command}: the window has no icon ({shown})")
+        if first_icon:
+            # The theme's icon replaces the built-in one once the first page has loaded.
+            try:
+                shown = wait_for(f"the theme's icon of {first_icon}", lambda: (
+                    lambda now: now if now == "_NET_WM_ICON=" + first_icon else None)(icon()), 30)
+            except Failure:
+                raise Failure(f"{command}: not the theme's icon of {first_icon} ({icon()})")
+        elif shown != "_NET_WM_ICON=16x16":
+            raise Failure(f"{command}: not the built-in icon ({shown})")
+        print(f"ok: {os.path.basename(command)}: WM_CLASS {classes}, {shown}", flush=True)
     finally:
         if program.poll() is None:
             os.killpg(program.pid, signal.SIGTERM)
