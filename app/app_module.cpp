@@ -1,10 +1,10 @@
 #include "app_module_api.h"
 
+#include "app_assets.h"
 #include "crash_loop.h"
 #include "crm_profile.h"
 #include "crm_web_view.h"
 #include "desktop_crm_shell_state.h"
-#include "first_paint_prefetch.h"
 #include "mivo_crm_desktop_app.h"
 #include "module_facilities.h"
 #include "qt_window_manager.h"
@@ -144,7 +144,9 @@ QCoro::Task<> startApplication(MivoEngineContext context,
 } // namespace mivo
 
 extern "C" MIVO_MODULE_EXPORT void mivo_app_register_facilities() {
-    mivo::startFirstPaintPrefetch();
+    // The header's first paint, which comes after the page's load has begun, needs the logo:
+    // it decodes on a thread of its own while the web engine starts.
+    mivo::startDecodingLogo();
     mivo::registerModuleFacilities();
 }
 
