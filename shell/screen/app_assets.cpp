@@ -11,8 +11,13 @@ static void loadAssetResources() {
 namespace mivo {
 namespace {
 
-std::shared_future<QImage>& logoDecoding() {
-    static std::shared_future<QImage> decoding;
+QImage decodeLogo() {
+    loadAssetResources();
+    return QImage(QStringLiteral(":/assets/mivo_logo.png"));
+}
+
+std::future<QImage>& startedDecoding() {
+    static std::future<QImage> decoding;
     return decoding;
 }
 
@@ -20,21 +25,15 @@ std::shared_future<QImage>& logoDecoding() {
 
 void startDecodingLogo() {
     static std::once_flag started;
-    std::call_once(started, [] {
-        logoDecoding() = std::async(std::launch::async, [] {
-                             loadAssetResources();
-                             return QImage(QStringLiteral(":/assets/mivo_logo.png"));
-                         }).share();
-    });
+    std::call_once(started,
+                   [] { startedDecoding() = std::async(std::launch::async, decodeLogo); });
 }
 
-const QImage& logoImage() {
-    // A QImage, unlike a QPixmap, may outlive the application object.
-    static const QImage logo = [] {
-        startDecodingLogo();
-        return logoDecoding().get();
-    }();
-    return logo;
+QImage logoImage() {
+    if (startedDecoding().valid()) {
+        return startedDecoding().get();
+    }
+    return decodeLogo();
 }
 
 } // namespace mivo
