@@ -1,6 +1,7 @@
 #include "scene_graph_choice.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -69,15 +70,30 @@ void quietAboutMissingOpenGl(QtMsgType type, const QMessageLogContext& context,
 
 } // namespace
 
+namespace {
+
+// Compared by hand, without case as a wildcard filter compares: a filter would compile a
+// regular expression, and map its library, before the window shows.
+bool holdsFileStartingWith(const QString& folder, std::initializer_list<QLatin1String> starts) {
+    QDirIterator entries(folder, QDir::System | QDir::Files);
+    while (entries.hasNext()) {
+        const QString name = entries.nextFileInfo().fileName();
+        for (const QLatin1String start : starts) {
+            if (name.startsWith(start, Qt::CaseInsensitive)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool gpuDevicePresent(const QString& deviceFolder) {
     const QDir devices(deviceFolder);
-    if (!devices.entryList({QStringLiteral("nvidia*")}, QDir::System | QDir::Files).isEmpty()) {
-        return true;
-    }
-    const QDir dri(devices.filePath(QStringLiteral("dri")));
-    return !dri.entryList({QStringLiteral("card*"), QStringLiteral("renderD*")},
-                          QDir::System | QDir::Files)
-                .isEmpty();
+    return holdsFileStartingWith(deviceFolder, {QLatin1String("nvidia")}) ||
+           holdsFileStartingWith(devices.filePath(QStringLiteral("dri")),
+                                 {QLatin1String("card"), QLatin1String("renderD")});
 }
 
 bool softwareDrawingCertain(const QString& environmentFlags, const QStringList& arguments,

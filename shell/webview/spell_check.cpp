@@ -19,6 +19,17 @@ std::optional<QString>& chosenFolder() {
     return folder;
 }
 
+// The suffix compared by hand, without case as a wildcard filter compares: a filter would
+// compile a regular expression, and map its library, before the first page.
+QFileInfoList dictionaryFilesIn(const QDir& folder, QDir::Filters filters,
+                                QDir::SortFlags sort = QDir::NoSort) {
+    QFileInfoList files = folder.entryInfoList(filters, sort);
+    files.removeIf([](const QFileInfo& file) {
+        return !file.fileName().endsWith(QLatin1String(".bdic"), Qt::CaseInsensitive);
+    });
+    return files;
+}
+
 } // namespace
 
 std::optional<QString> shippedDictionaryFolder(const QString& programFolder) {
@@ -34,8 +45,7 @@ std::optional<QString> shippedDictionaryFolder(const QString& programFolder) {
 
 QStringList dictionariesIn(const QString& folder) {
     QStringList names;
-    const auto files =
-        QDir(folder).entryInfoList({QStringLiteral("*.bdic")}, QDir::Files, QDir::Name);
+    const auto files = dictionaryFilesIn(QDir(folder), QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
         if (file.completeBaseName() != QLatin1String(kPersonalLanguage)) {
             names.push_back(file.completeBaseName());
@@ -55,8 +65,7 @@ QString linkedDictionaryFolder(const QString& shipped, const QString& own) {
         return shipped;
     }
     // Links of an older installation's dictionaries go; the user's words stay.
-    for (const QFileInfo& file :
-         ownDir.entryInfoList({QStringLiteral("*.bdic")}, QDir::System | QDir::Files)) {
+    for (const QFileInfo& file : dictionaryFilesIn(ownDir, QDir::System | QDir::Files)) {
         if (file.isSymLink() && !QFileInfo::exists(file.symLinkTarget())) {
             QFile::remove(file.filePath());
         }
