@@ -53,7 +53,8 @@ DesktopCrmShell::DesktopCrmShell(DesktopCrmShellState& state, QWidget* webView, 
     m_content->addLayer(m_progressBar, LayerStack::Placement::TopEdge);
     m_errorView = new PageErrorView(QString(), [state = &m_state] { state->reload(); });
     m_errorView->setObjectName(QStringLiteral("pageErrorView"));
-    m_content->addLayer(m_errorView, LayerStack::Placement::Fill);
+    // Shown only for a page that failed; the start does not lay it out.
+    m_content->addLayer(m_errorView, LayerStack::Placement::Fill, LayerStack::Shown::No);
     m_shadow = new HeaderShadow();
     m_content->addLayer(m_shadow, LayerStack::Placement::TopEdge);
 

@@ -45,11 +45,11 @@ LayerStack::LayerStack(QWidget* parent) : QWidget(parent) {
     });
 }
 
-void LayerStack::addLayer(QWidget* layer, Placement placement) {
+void LayerStack::addLayer(QWidget* layer, Placement placement, Shown shown) {
     layer->setParent(this);
     layer->raise();
-    // Re-parenting hides a widget; whether a layer shows is decided by its owner afterwards.
-    layer->show();
+    // Re-parenting hides a widget.
+    layer->setVisible(shown == Shown::Yes);
     m_layers.emplace_back(layer, placement);
     place(layer, placement);
 }

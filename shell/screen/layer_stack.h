@@ -15,8 +15,11 @@ public:
 
     explicit LayerStack(QWidget* parent = nullptr);
 
-    // Takes the layer as a child, over the ones added before it.
-    void addLayer(QWidget* layer, Placement placement);
+    enum class Shown { Yes, No };
+
+    // Takes the layer as a child, over the ones added before it. A layer that starts hidden
+    // is shown by its owner when it is needed, and is laid out only then.
+    void addLayer(QWidget* layer, Placement placement, Shown shown = Shown::Yes);
 
     // The layers, and whatever else was put over them, that are not hidden and not under a
     // shown layer that fills the area; lowest first.
