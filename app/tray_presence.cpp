@@ -25,7 +25,7 @@ public:
                  std::optional<std::filesystem::path> folder, DesktopCrmShellState& state,
                  TraySettings settings)
         : QObject(&window), m_window(&window), m_windowManager(windowManager),
-          m_folder(std::move(folder)), m_state(state), m_settings(settings) {
+          m_tray(tray), m_folder(std::move(folder)), m_state(state), m_settings(settings) {
         tray.setTicks(settings.keepRunning, settings.startAtLogin);
         connect(&tray, &TrayIcon::clicked, this, &TrayPresence::toggleWindow);
         connect(&tray, &TrayIcon::showChosen, this, &TrayPresence::bringForward);
@@ -47,6 +47,11 @@ public:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The theme's icon comes after the start; the tray shows the same as the window.
+        if (watched == m_window && event->type() == QEvent::ApplicationWindowIconChange) {
+            m_tray.setIcon(QApplication::windowIcon());
+            return false;
+        }
         if (watched != m_window || event->type() != QEvent::Close || m_quitting) {
             return false;
         }
@@ -113,6 +118,7 @@ private:
     QPointer<QWidget> m_window;
     // The module's window manager lives as long as the module, longer than the window.
     QtWindowManager& m_windowManager;
+    TrayIcon& m_tray;
     std::optional<std::filesystem::path> m_folder;
     // The root, and so the controller, goes with the window, as this does.
     DesktopCrmShellState& m_state;

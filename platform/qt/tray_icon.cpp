@@ -98,8 +98,14 @@ TrayIcon::~TrayIcon() {
 }
 
 void TrayIcon::showBadge(const AppBadge& badge) {
+    m_badge = badge;
     m_tray->setIcon(badgedIcon(m_icon, badge));
     m_tray->setToolTip(trayToolTip(badge));
+}
+
+void TrayIcon::setIcon(const QIcon& icon) {
+    m_icon = icon;
+    m_tray->setIcon(badgedIcon(m_icon, m_badge));
 }
 
 void TrayIcon::setTicks(bool keepRunning, bool startAtLogin) {

@@ -27,6 +27,9 @@ public:
     ~TrayIcon() override;
 
     void showBadge(const AppBadge& badge) override;
+    // The program's icon changed (the theme's took the built-in one's place); the badge shown
+    // stays on it.
+    void setIcon(const QIcon& icon);
     // The ticks as they stand, without a signal.
     void setTicks(bool keepRunning, bool startAtLogin);
 
@@ -41,6 +44,7 @@ private:
     TrayIcon(const QIcon& icon, QObject* parent);
 
     QIcon m_icon;
+    AppBadge m_badge;
     QSystemTrayIcon* m_tray;
     QMenu* m_menu;
     QAction* m_keepRunning;

@@ -27,6 +27,7 @@ from devtools import DevTools  # noqa: E402
 from drive import PORT, TOKEN, free_port  # noqa: E402
 from harness import (Failure, Harness, cannot_start, end_run, report_failure,  # noqa: E402
                      wait_for)
+from window_identity import icon_theme  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUS_CONFIG = os.path.join(HERE, "..", "support", "session-bus.conf")
@@ -110,13 +111,13 @@ def visible_windows(h):
     return h.xdotool("search", "--onlyvisible", "--name", "^Mivo CRM$", check=False).split()
 
 
-def start(h, watcher, what, arguments=(), shown=True):
+def start(h, watcher, what, arguments=(), shown=True, extra_env=None):
     devtools_port = free_port()
     before = len(watcher.items) if watcher else 0
     records = len(h.log_records())
     h.program = subprocess.Popen(
         [os.path.join(h.build_dir, "bin", "MivoCRM"), *arguments],
-        env=h.program_env(devtools_port), start_new_session=True,
+        env=dict(h.program_env(devtools_port), **(extra_env or {})), start_new_session=True,
         stdout=open(h.program_out, "a"), stderr=open(h.program_err, "a"))
     h.processes.append(h.program)
     if shown:
@@ -212,12 +213,22 @@ def with_tray(h):
     program = os.path.join(h.build_dir, "bin", "MivoCRM")
 
     print("== the item: icon, count, menu", flush=True)
-    item, devtools = start(h, watcher, "first start")
+    # The desktop's theme has the program's icon at 64 pixels only; the built-in one has six
+    # sizes. The theme's takes the built-in one's place after the start, in the tray too.
+    theme = {"XDG_DATA_DIRS": icon_theme(h.work, "mivo-crm-desktop")}
+    item, devtools = start(h, watcher, "first start", extra_env=theme)
     for name in ("Id", "Title", "Status", "ToolTip"):
         print(f"   {name}: {item.prop(name).strip()}", flush=True)
     expect("'Active'" in item.prop("Status"), "the item is not active")
+
+    def icon_sizes():
+        return re.findall(r"\((\d+), (\d+), \[byte", item.prop("IconPixmap"))
+
+    try:
+        wait_for("the theme's icon in the tray", lambda: icon_sizes() == [("64", "64")], 30)
+    except Failure:
+        raise Failure(f"the tray does not show the theme's icon: sizes {icon_sizes()}")
     plain_icon = item.prop("IconPixmap")
-    expect(re.search(r"\(\d+, \d+, \[byte", plain_icon), "the item carries no icon")
     expect("Mivo CRM" in item.prop("ToolTip"), "no tooltip")
     devtools.evaluate(h.origin + "/login", "navigator.setAppBadge(7); 0")
     wait_for("the count in the tooltip", lambda: "7 unread" in item.prop("ToolTip"), 10)
