@@ -68,10 +68,6 @@ void quietAboutMissingOpenGl(QtMsgType type, const QMessageLogContext& context,
     }
 }
 
-} // namespace
-
-namespace {
-
 // Compared by hand, without case as a wildcard filter compares: a filter would compile a
 // regular expression, and map its library, before the window shows.
 bool holdsFileStartingWith(const QString& folder, std::initializer_list<QLatin1String> starts) {
