@@ -49,6 +49,11 @@ class Session:
         number = self.spawn_and_read(["Xvfb", "-displayfd", "{fd}", "-screen", "0",
                                       "1600x1000x24", "-nolisten", "tcp"])
         self.env["DISPLAY"] = ":" + number
+        # Xvfb resets itself whenever its last client leaves, as each poll below does before the
+        # window manager has connected: a client stays connected for the whole run.
+        self.processes.append(subprocess.Popen(
+            ["xprop", "-root", "-spy"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True))
         # A window manager, so that the window becomes the active one and its focus counts.
         self.processes.append(subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
