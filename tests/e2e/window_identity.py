@@ -72,10 +72,11 @@ def check_window(h, command, entry, extra_env, first_icon):
         if first_icon:
             # The theme's icon replaces the built-in one once the first page has loaded.
             try:
-                shown = wait_for(f"the theme's icon of {first_icon}", lambda: (
-                    lambda now: now if now == "_NET_WM_ICON=" + first_icon else None)(icon()), 30)
+                wait_for(f"the theme's icon of {first_icon}",
+                         lambda: icon() == "_NET_WM_ICON=" + first_icon, 30)
             except Failure:
                 raise Failure(f"{command}: not the theme's icon of {first_icon} ({icon()})")
+            shown = "_NET_WM_ICON=" + first_icon
         elif shown != "_NET_WM_ICON=16x16":
             raise Failure(f"{command}: not the built-in icon ({shown})")
         print(f"ok: {os.path.basename(command)}: WM_CLASS {classes}, {shown}", flush=True)
